@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class Controls;
+class Services;
+
+/// One press of "Roll": the sound cue, then ten throws of all the dice, each total shown for a
+/// tenth of a second; the tenth total is the result.
+class Roll
+{
+public:
+    /// The wave file played at every throw, looked up by name.
+    static constexpr char16_t soundCue[] = u"HAR233.WAV";
+    /// Throws per roll.
+    static constexpr int frames = 10;
+    /// How long each frame's total stands before the next throw, in milliseconds.
+    static constexpr std::uint32_t pauseMs = 100;
+    /// The most dice one frame throws; a larger count is refused, not truncated.
+    static constexpr std::int64_t maxDice = 1'000'000;
+
+    Roll(Controls &controls, Services &services);
+
+    /// Runs one complete roll. Events are processed between frames, so this may be re-entered
+    /// by another press of "Roll", and the window may be closed or even destroyed meanwhile.
+    void run();
+
+    /// The value of one die: floor(sides x r) + 1.
+    static double dieValue(double sides, double r);
+
+private:
+    Controls &m_controls;
+    Services &m_services;
+    // Expires with this object: a roll suspended in the event pump checks it before going on.
+    std::shared_ptr<char> m_lifetime = std::make_shared<char>();
+};

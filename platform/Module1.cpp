@@ -1,0 +1,28 @@
+#include "Module1.h"
+
+#include "Os.h"
+#include "SoundLookup.h"
+#include "WavePlayer.h"
+
+namespace Module1 {
+
+std::int32_t PlaySoundA(const char *name, std::uint32_t module, std::uint32_t flags)
+{
+    // Nothing but the synchronous play of a file looked up by name is ever asked for.
+    (void)module;
+    (void)flags;
+    if (!name)
+        return 0;
+    const QString path
+        = soundlookup::find(QString::fromLocal8Bit(name), soundlookup::searchDirectories());
+    if (path.isEmpty())
+        return 0;
+    return waveplayer::play(path) ? 1 : 0;
+}
+
+void Sleep(std::uint32_t milliseconds)
+{
+    os::sleepFor(milliseconds);
+}
+
+} // namespace Module1

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+/// What each operating system does its own way; one Os_<system>.cpp per system.
+namespace os {
+
+/// Sleeps until `milliseconds` from now have passed, resuming after signals.
+void sleepFor(std::uint32_t milliseconds);
+
+/// Keeps the audio libraries that SDL loads from writing their own diagnostics to stderr.
+void silenceAudioLibraries();
+
+} // namespace os
+
+#include <string>
+
+namespace os {
+
+/// The directory that holds the running program, or "" when it cannot be told.
+std::string executableDirectory();
+
+} // namespace os

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "RandomSource.h"
+#include "Services.h"
+
+/// The services of the running program: Module1 for the cue and the pause, Qt's event loop for
+/// the pump, and the generator, clock and conversions of this platform.
+class RuntimeServices : public Services
+{
+public:
+    bool playSoundCue(const QString &name) override;
+    void pause(std::uint32_t milliseconds) override;
+    void pumpEvents() override;
+    void reseed() override;
+    double draw() override;
+    QString integerToText(std::int16_t value) const override;
+    TextNumber textToNumber(QStringView text) const override;
+    QString numberToText(double value) const override;
+
+private:
+    RandomSource m_random;
+};

@@ -1,0 +1,43 @@
+#include "SoundLookup.h"
+
+#include "Os.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace soundlookup {
+
+QStringList searchDirectories()
+{
+    QStringList directories {QDir::currentPath()};
+    const QString programDirectory = QString::fromStdString(os::executableDirectory());
+    if (!programDirectory.isEmpty()) {
+        directories << programDirectory;
+        directories << QDir::cleanPath(programDirectory + u'/'
+                                       + QStringLiteral(DICE_DATA_FROM_BIN));
+    }
+    return directories;
+}
+
+QString find(const QString &name, const QStringList &directories)
+{
+    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
+        return {};
+    for (const QString &directory : directories) {
+        const QDir dir(directory);
+        const QFileInfo exact(dir, name);
+        if (exact.isFile())
+            return exact.filePath();
+        // Sound files copied from elsewhere often change case ("har233.wav"); take the first such
+        // name in a fixed order, so the choice does not depend on the directory's layout.
+        const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System,
+                                                  QDir::Name);
+        for (const QString &entry : entries) {
+            if (entry.compare(name, Qt::CaseInsensitive) == 0)
+                return dir.filePath(entry);
+        }
+    }
+    return {};
+}
+
+} // namespace soundlookup

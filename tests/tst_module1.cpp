@@ -1,0 +1,219 @@
+#include "Module1.h"
+#include "SoundLookup.h"
+#include "WaveFile.h"
+
+#include <QtTest>
+
+#include <chrono>
+#include <csignal>
+#include <sys/time.h>
+
+class tst_Module1 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void playsWholeFileAndBlocks();
+    void findsNameInAnyCase();
+    void unplayable_data();
+    void unplayable();
+    void noAudioDevice_data();
+    void noAudioDevice();
+    void lookupOrder();
+    void sleepHoldsThroughSignals();
+
+private:
+    struct Played
+    {
+        int result = -1;
+        int ms = -1;
+        QByteArray stderrText;
+    };
+    Played play(const QString &directory, const QString &name,
+                const QProcessEnvironment &extra = {});
+};
+
+namespace {
+constexpr int rate = 22050;
+}
+
+tst_Module1::Played tst_Module1::play(const QString &directory, const QString &name,
+                                      const QProcessEnvironment &extra)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SDL_AUDIODRIVER", "disk");
+    env.insert("SDL_DISKAUDIOFILE", directory + "/out.raw");
+    for (const QString &key : extra.keys())
+        env.insert(key, extra.value(key));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(directory);
+    process.start(QStringLiteral(CUE_PLAYER), {name});
+    Played played;
+    if (!process.waitForFinished(30'000))
+        return played;
+    const QByteArray out = process.readAllStandardOutput();
+    const QRegularExpression pattern("result=(\\d) ms=(\\d+)");
+    const auto match = pattern.match(QString::fromLatin1(out));
+    if (match.hasMatch()) {
+        played.result = match.captured(1).toInt();
+        played.ms = match.captured(2).toInt();
+    }
+    played.stderrText = process.readAllStandardError();
+    return played;
+}
+
+void tst_Module1::playsWholeFileAndBlocks()
+{
+    QTemporaryDir dir;
+    const QByteArray samples = patternSamples(rate / 2); // half a second
+    QFile file(dir.filePath("HAR233.WAV"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(waveFile(samples, rate));
+    file.close();
+
+    const Played played = play(dir.path(), "HAR233.WAV");
+
+    QCOMPARE(played.result, 1);
+    QCOMPARE(played.stderrText, QByteArray());
+    // The call is synchronous: it cannot return before the half second has been played.
+    QVERIFY2(played.ms >= 480, qPrintable(QString::number(played.ms)));
+    QFile out(dir.filePath("out.raw"));
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QByteArray written = out.readAll();
+    QVERIFY2(written.startsWith(samples), "the device did not receive the file's samples");
+}
+
+void tst_Module1::findsNameInAnyCase()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("har233.wav"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(waveFile(patternSamples(rate / 20), rate));
+    file.close();
+    QCOMPARE(play(dir.path(), "HAR233.WAV").result, 1);
+}
+
+void tst_Module1::unplayable_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("directory");
+    const QByteArray good = waveFile(patternSamples(rate / 10), rate);
+    QTest::addRow("missing") << QByteArray() << false;
+    QTest::addRow("empty") << QByteArray("") << false;
+    QTest::addRow("cut inside the header") << good.left(30) << false;
+    QByteArray garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append(char((i * 131 + 7) % 256));
+    QTest::addRow("garbage") << garbage << false;
+    QTest::addRow("a text file") << QByteArray("not a sound\n") << false;
+    QTest::addRow("a directory of that name") << QByteArray() << true;
+}
+
+void tst_Module1::unplayable()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, directory);
+    QTemporaryDir dir;
+    if (directory) {
+        QVERIFY(QDir(dir.path()).mkdir("HAR233.WAV"));
+    } else if (!content.isNull()) {
+        QFile file(dir.filePath("HAR233.WAV"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const Played played = play(dir.path(), "HAR233.WAV");
+    QCOMPARE(played.result, 0);
+    QCOMPARE(played.stderrText, QByteArray());
+    QVERIFY2(played.ms < 1000, qPrintable(QString::number(played.ms)));
+}
+
+void tst_Module1::noAudioDevice_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("device");
+    QTest::addRow("no such driver") << "nosuchdriver" << "";
+    // An ALSA device that exists nowhere: libasound complains, and must not reach stderr.
+    QTest::addRow("ALSA fails to open") << "alsa" << "hw:97,0";
+}
+
+void tst_Module1::noAudioDevice()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, device);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("HAR233.WAV"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(waveFile(patternSamples(rate), rate));
+    file.close();
+    QProcessEnvironment env;
+    env.insert("SDL_AUDIODRIVER", driver);
+    if (!device.isEmpty())
+        env.insert("AUDIODEV", device);
+
+    const Played played = play(dir.path(), "HAR233.WAV", env);
+
+    QCOMPARE(played.result, 0);
+    QCOMPARE(played.stderrText, QByteArray());
+    QVERIFY2(played.ms < 1000, qPrintable(QString::number(played.ms)));
+}
+
+void tst_Module1::lookupOrder()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    QVERIFY(QDir(first.path()).mkdir("HAR233.WAV")); // not a file: passed over
+    QFile lower(second.filePath("Har233.Wav"));
+    QVERIFY(lower.open(QIODevice::WriteOnly));
+    lower.close();
+    QFile exact(second.filePath("HAR233.WAV"));
+    QVERIFY(exact.open(QIODevice::WriteOnly));
+    exact.close();
+    const QStringList dirs {first.path(), second.path()};
+
+    QCOMPARE(soundlookup::find("HAR233.WAV", dirs), second.filePath("HAR233.WAV"));
+    QCOMPARE(soundlookup::find("har233.wav", dirs), second.filePath("HAR233.WAV"));
+    QCOMPARE(soundlookup::find("other.wav", dirs), QString());
+    QCOMPARE(soundlookup::find("../" + QFileInfo(second.path()).fileName() + "/HAR233.WAV",
+                               {first.path()}),
+             QString());
+    QCOMPARE(soundlookup::find("", dirs), QString());
+    // The working directory comes first, then the program's own directory.
+    const QStringList searched = soundlookup::searchDirectories();
+    QCOMPARE(searched.value(0), QDir::currentPath());
+    QCOMPARE(searched.value(1), QCoreApplication::applicationDirPath());
+    QVERIFY(searched.value(2).endsWith("/share/quellmark-dice"));
+}
+
+namespace {
+volatile std::sig_atomic_t alarms = 0;
+void onAlarm(int)
+{
+    alarms = alarms + 1;
+}
+} // namespace
+
+void tst_Module1::sleepHoldsThroughSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = onAlarm;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: the sleep itself must resume
+    struct sigaction previous {};
+    QCOMPARE(sigaction(SIGALRM, &action, &previous), 0);
+    itimerval every20ms {{0, 20'000}, {0, 20'000}};
+    setitimer(ITIMER_REAL, &every20ms, nullptr);
+
+    const auto start = std::chrono::steady_clock::now();
+    Module1::Sleep(100);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+
+    itimerval off {};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    QVERIFY(alarms >= 3);
+    QVERIFY(elapsed >= std::chrono::milliseconds(100));
+}
+
+QTEST_GUILESS_MAIN(tst_Module1)
+#include "tst_module1.moc"

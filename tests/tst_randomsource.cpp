@@ -1,0 +1,102 @@
+#include "RandomSource.h"
+#include "Roll.h"
+#include "RuntimeServices.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <vector>
+
+class tst_RandomSource : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void reseedWithSameReadingDoesNotRepeat();
+    void reseedChangesWhatFollows();
+    void drawsAreIn01With53Bits();
+    void twoStartsDiffer();
+    void faceDistribution_data();
+    void faceDistribution();
+};
+
+void tst_RandomSource::reseedWithSameReadingDoesNotRepeat()
+{
+    RandomSource source(RandomSource::State {1, 2, 3, 4});
+    source.reseed(1'766'368'000);
+    const double first = source.draw();
+    const double second = source.draw();
+    source.reseed(1'766'368'000);
+    QVERIFY(source.draw() != first);
+    QVERIFY(source.draw() != second);
+}
+
+void tst_RandomSource::reseedChangesWhatFollows()
+{
+    RandomSource plain(RandomSource::State {1, 2, 3, 4});
+    RandomSource reseeded(RandomSource::State {1, 2, 3, 4});
+    plain.draw();
+    reseeded.draw();
+    reseeded.reseed(42);
+    plain.draw();
+    reseeded.draw(); // the fold shows from the second draw on: the output mixes the state's second word
+    QVERIFY(plain.draw() != reseeded.draw());
+}
+
+void tst_RandomSource::drawsAreIn01With53Bits()
+{
+    RandomSource source(RandomSource::State {0, 0, 0, 0}); // replaced, not stuck at zero
+    int lowBitSet = 0;
+    constexpr int n = 100'000;
+    for (int i = 0; i < n; ++i) {
+        const double r = source.draw();
+        QVERIFY(r >= 0 && r < 1);
+        const double scaled = r * 0x1p53;
+        QCOMPARE(std::floor(scaled), scaled);
+        lowBitSet += std::fmod(scaled, 2) == 1;
+    }
+    // The 53rd bit is as random as the others: about half the draws set it (12 standard
+    // deviations of leeway).
+    QVERIFY2(std::abs(lowBitSet - n / 2) < 2000, qPrintable(QString::number(lowBitSet)));
+}
+
+void tst_RandomSource::twoStartsDiffer()
+{
+    RandomSource a;
+    RandomSource b;
+    QVERIFY(a.next() != b.next());
+}
+
+void tst_RandomSource::faceDistribution_data()
+{
+    QTest::addColumn<int>("faces");
+    QTest::addColumn<double>("threshold");
+    // Chi-square critical values for a false failure rate of 1e-9 (5 and 19 degrees of
+    // freedom): a fair die fails this test once in a billion runs.
+    QTest::addRow("d6") << 6 << 50.69;
+    QTest::addRow("d20") << 20 << 81.56;
+}
+
+void tst_RandomSource::faceDistribution()
+{
+    QFETCH(int, faces);
+    QFETCH(double, threshold);
+    // The real services, reseeded from the clock before every die as the roll does it.
+    RuntimeServices services;
+    constexpr int perFace = 50'000;
+    const int n = faces * perFace;
+    std::vector<int> counts(std::size_t(faces), 0);
+    for (int i = 0; i < n; ++i) {
+        services.reseed();
+        const double value = Roll::dieValue(faces, services.draw());
+        QVERIFY(value >= 1 && value <= faces);
+        ++counts[std::size_t(value) - 1];
+    }
+    double chiSquare = 0;
+    for (int count : counts)
+        chiSquare += double(count - perFace) * (count - perFace) / perFace;
+    QVERIFY2(chiSquare < threshold, qPrintable(QString::number(chiSquare)));
+}
+
+QTEST_GUILESS_MAIN(tst_RandomSource)
+#include "tst_randomsource.moc"

@@ -1,0 +1,361 @@
+#include "FakeControls.h"
+#include "FakeServices.h"
+#include "Roll.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+class tst_Roll : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void callOrderAndTotals();
+    void outcomes_data();
+    void outcomes();
+    void largeCountIsThrownWhole();
+    void countChangedBetweenFrames();
+    void sidesTypedDuringRollAreNotStripped();
+    void failureInLaterFrameKeepsShownTotal();
+    void clickDuringRollNestsWholeRoll();
+    void closeDuringRoll();
+    void windowDestroyedDuringNestedRoll();
+};
+
+namespace {
+QStringList tenOf(const QString &total)
+{
+    QStringList totals;
+    for (int i = 0; i < Roll::frames; ++i)
+        totals << total;
+    return totals;
+}
+} // namespace
+
+void tst_Roll::callOrderAndTotals()
+{
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    controls.count = "3";
+    controls.sides = "20";
+    QStringList expectedTotals;
+    for (int frame = 0; frame < Roll::frames; ++frame) {
+        double total = 0;
+        for (int die = 0; die < 3; ++die) {
+            const double r = (frame * 3 + die) / 30.0;
+            services.draws << r;
+            total += std::floor(20 * r) + 1;
+        }
+        expectedTotals << QString::number(total);
+    }
+
+    Roll(controls, services).run();
+
+    QCOMPARE(controls.results, expectedTotals);
+    QCOMPARE(controls.result, expectedTotals.last());
+    QStringList expectedLog {"cue HAR233.WAV"};
+    for (const QString &total : expectedTotals) {
+        expectedLog << "number 3"
+                    << "reseed"
+                    << "draw"
+                    << "number 20"
+                    << "reseed"
+                    << "draw"
+                    << "reseed"
+                    << "draw"
+                    << "result " + total << "pause 100"
+                    << "pump";
+    }
+    QCOMPARE(log, expectedLog);
+    QCOMPARE(controls.sides, "20");
+}
+
+void tst_Roll::outcomes_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("sides");
+    QTest::addColumn<double>("r");
+    QTest::addColumn<QStringList>("totals");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("sidesAfter");
+
+    const double top = 1 - 0x1p-53; // the largest draw there is
+    QTest::addRow("1 d6, lowest draw") << "1"
+                                       << "6" << 0.0 << tenOf("1") << ""
+                                       << "6";
+    QTest::addRow("1 d6, highest draw") << "1"
+                                        << "6" << top << tenOf("6") << ""
+                                        << "6";
+    QTest::addRow("3 d20, highest draw") << "3"
+                                         << "20" << top << tenOf("60") << ""
+                                         << "20";
+    QTest::addRow("count 0 throws nothing, even of bad sides") << "0"
+                                                               << "abc" << 0.5 << tenOf("0") << ""
+                                                               << "abc";
+    QTest::addRow("count -2 throws nothing") << "-2"
+                                             << "6" << 0.5 << tenOf("0") << ""
+                                             << "6";
+    QTest::addRow("sides 1: every die is 1") << "4"
+                                             << "1" << top << tenOf("4") << ""
+                                             << "1";
+    QTest::addRow("sides 0: every die is 1") << "4"
+                                             << "0" << top << tenOf("4") << ""
+                                             << "0";
+    QTest::addRow("sides d25 loses its d") << "1"
+                                           << "d25" << top << tenOf("25") << ""
+                                           << "25";
+    QTest::addRow("sides 2.5 widens the range") << "1"
+                                                << "2.5" << top << tenOf("3") << ""
+                                                << "2.5";
+    QTest::addRow("negative sides give 1 and below") << "2"
+                                                     << "-3" << 0.5 << tenOf("-2") << ""
+                                                     << "-3";
+    QTest::addRow("count 2.9 throws 2 dice") << "2.9"
+                                             << "6" << top << tenOf("12") << ""
+                                             << "6";
+    QTest::addRow("count 0.5 throws none") << "0.5"
+                                           << "6" << top << tenOf("0") << ""
+                                           << "6";
+    QTest::addRow("big total in exponent form") << "1"
+                                                << "1e20" << 0.5 << tenOf("5E+19") << ""
+                                                << "1e20";
+    QTest::addRow("2^53 is still plain digits") << "1"
+                                                << "9007199254740991" << top
+                                                << tenOf("9007199254740991") << ""
+                                                << "9007199254740991";
+    QTest::addRow("sides D25: capital D stays and fails")
+        << "1"
+        << "D25" << 0.5 << QStringList {} << "The number of faces \"D25\" is not a number."
+        << "D25";
+    QTest::addRow("sides dd6: one d goes, then it fails")
+        << "1"
+        << "dd6" << 0.5 << QStringList {} << "The number of faces \"d6\" is not a number."
+        << "d6";
+    QTest::addRow("sides d: empty after the d goes")
+        << "1"
+        << "d" << 0.5 << QStringList {} << "The number of faces \"\" is not a number."
+        << "";
+    QTest::addRow("sides beyond the double range")
+        << "1"
+        << "1e400" << 0.5 << QStringList {}
+        << "The number of faces \"1e400\" is too large to be a number."
+        << "1e400";
+    QTest::addRow("count empty") << ""
+                                 << "6" << 0.5 << QStringList {}
+                                 << "The number of dice \"\" is not a number."
+                                 << "6";
+    QTest::addRow("count abc") << "abc"
+                               << "6" << 0.5 << QStringList {}
+                               << "The number of dice \"abc\" is not a number."
+                               << "6";
+    QTest::addRow("count beyond the double range")
+        << "-1e400"
+        << "6" << 0.5 << QStringList {}
+        << "The number of dice \"-1e400\" is too large to be a number."
+        << "6";
+    QTest::addRow("count above the limit")
+        << "1000001"
+        << "6" << 0.5 << QStringList {}
+        << "The number of dice \"1000001\" is more than the limit of 1,000,000."
+        << "6";
+    QTest::addRow("1e300 dice of 1e300 faces")
+        << "1e300"
+        << "1e300" << 0.5 << QStringList {}
+        << "The number of dice \"1e300\" is more than the limit of 1,000,000."
+        << "1e300";
+    QTest::addRow("total beyond the double range")
+        << "2"
+        << "1.7e308" << top << QStringList {} << "The total is too large to be shown."
+        << "1.7e308";
+    QTest::addRow("control characters are masked in the message")
+        << "1"
+        << QString::fromUtf16(u"6\u00077") << 0.5 << QStringList {}
+        << QString::fromUtf16(u"The number of faces \"6\uFFFD7\" is not a number.")
+        << QString::fromUtf16(u"6\u00077");
+    QTest::addRow("a long text is cut short in the message")
+        << QString(5000, u'9') + u'x' << "6" << 0.5 << QStringList {}
+        << "The number of dice \"" + QString(40, u'9') + QString::fromUtf16(u"\u2026\"")
+            + " is not a number."
+        << "6";
+}
+
+void tst_Roll::outcomes()
+{
+    QFETCH(QString, count);
+    QFETCH(QString, sides);
+    QFETCH(double, r);
+    QFETCH(QStringList, totals);
+    QFETCH(QString, failure);
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    controls.count = count;
+    controls.sides = sides;
+    services.constantDraw = r;
+
+    Roll(controls, services).run();
+
+    QCOMPARE(controls.results, totals);
+    QCOMPARE(controls.failures, failure.isEmpty() ? QStringList {} : QStringList {failure});
+    QCOMPARE(controls.result, totals.isEmpty() ? QString("0") : totals.last());
+    QTEST(controls.sides, "sidesAfter");
+    // The cue comes first, whatever follows.
+    QCOMPARE(log.first(), "cue HAR233.WAV");
+    if (!failure.isEmpty())
+        QCOMPARE(log.last(), "failure " + failure);
+}
+
+void tst_Roll::largeCountIsThrownWhole()
+{
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    services.logDice = false;
+    services.constantDraw = 0.99;
+    controls.count = "1e6";
+    controls.sides = "6";
+
+    Roll(controls, services).run();
+
+    QCOMPARE(controls.results, tenOf("6000000"));
+    QCOMPARE(controls.failures, QStringList {});
+}
+
+void tst_Roll::countChangedBetweenFrames()
+{
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    services.constantDraw = 0.5;
+    controls.sides = "1";
+    int pumps = 0;
+    services.onPump = [&] {
+        if (++pumps == 5)
+            controls.count = "3";
+    };
+
+    Roll(controls, services).run();
+
+    QCOMPARE(controls.results,
+             QStringList({"1", "1", "1", "1", "1", "3", "3", "3", "3", "3"}));
+}
+
+void tst_Roll::sidesTypedDuringRollAreNotStripped()
+{
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    services.constantDraw = 0.5;
+    controls.sides = "d8";
+    int pumps = 0;
+    services.onPump = [&] {
+        if (++pumps == 2)
+            controls.sides = "d12";
+    };
+
+    Roll(controls, services).run();
+
+    QCOMPARE(controls.results, QStringList({"5", "5"}));
+    QCOMPARE(controls.failures, QStringList {"The number of faces \"d12\" is not a number."});
+    QCOMPARE(controls.result, "5");
+}
+
+void tst_Roll::failureInLaterFrameKeepsShownTotal()
+{
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    services.constantDraw = 0.5;
+    int pumps = 0;
+    services.onPump = [&] {
+        if (++pumps == 3)
+            controls.count = "";
+    };
+
+    Roll(controls, services).run();
+
+    QCOMPARE(controls.results, QStringList({"4", "4", "4"}));
+    QCOMPARE(controls.result, "4");
+    QCOMPARE(controls.failures, QStringList {"The number of dice \"\" is not a number."});
+    QCOMPARE(log.filter("pause").size(), 3);
+}
+
+void tst_Roll::clickDuringRollNestsWholeRoll()
+{
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    controls.sides = "100";
+    // Draw k gives the total k + 1, so each total tells which draw made it.
+    for (int k = 0; k < 2 * Roll::frames; ++k)
+        services.draws << k / 100.0 + 0.001;
+    Roll roll(controls, services);
+    int pumps = 0;
+    services.onPump = [&] {
+        if (++pumps == 1)
+            roll.run(); // the player pressed "Roll" again during the first frame
+    };
+
+    roll.run();
+
+    QStringList expected {"1"};
+    for (int k = 2; k <= 20; ++k)
+        expected << QString::number(k);
+    QCOMPARE(controls.results, expected);
+    QCOMPARE(log.filter("cue").size(), 2);
+    // The outer roll's tenth total is the result, not the nested roll's.
+    QCOMPARE(controls.result, "20");
+}
+
+void tst_Roll::closeDuringRoll()
+{
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    services.constantDraw = 0.5;
+    int pumps = 0;
+    services.onPump = [&] {
+        if (++pumps == 4)
+            controls.closed = true;
+    };
+
+    Roll(controls, services).run();
+
+    QCOMPARE(controls.results.size(), 4);
+    QCOMPARE(log.last(), "pump");
+    QCOMPARE(log.filter("pump").size(), 4);
+}
+
+void tst_Roll::windowDestroyedDuringNestedRoll()
+{
+    // The window owns its roll; closing it may destroy both while rolls wait in the pump.
+    // AddressSanitizer turns any later touch of either into a failure.
+    QStringList log;
+    FakeServices services(log);
+    auto controls = std::make_unique<FakeControls>(log);
+    auto roll = std::make_unique<Roll>(*controls, services);
+    services.constantDraw = 0.5;
+    int pumps = 0;
+    services.onPump = [&] {
+        ++pumps;
+        if (pumps == 2) {
+            roll->run(); // nested, inside the outer roll's second pump
+        } else if (pumps == 5) {
+            roll.reset();
+            controls.reset();
+        }
+    };
+
+    Roll *outer = roll.get();
+    outer->run();
+
+    QCOMPARE(pumps, 5);
+    QCOMPARE(log.filter("cue").size(), 2);
+    QCOMPARE(log.last(), "pump");
+}
+
+QTEST_GUILESS_MAIN(tst_Roll)
+#include "tst_roll.moc"

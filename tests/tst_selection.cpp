@@ -1,0 +1,108 @@
+#include "FakeControls.h"
+#include "FakeServices.h"
+#include "Selection.h"
+
+#include <QtTest>
+
+// Drives the selection the way the window's events do. Each step is one player action:
+//   "kez N" / "tip N"   click the count or die choice with index N
+//   "text2 T" / "text1 T"  the field's text becomes T (the Change event follows)
+class tst_Selection : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void actions_data();
+    void actions();
+};
+
+void tst_Selection::actions_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("sides");
+
+    QTest::addRow("at start") << QStringList {} << "1"
+                              << "6";
+    QTest::addRow("d100") << QStringList {"tip 100"} << "1"
+                          << "100";
+    QTest::addRow("d4") << QStringList {"tip 4"} << "1"
+                        << "4";
+    QTest::addRow("d8 is index 8 of Tip, not Other") << QStringList {"tip 8"} << "1"
+                                                     << "8";
+    QTest::addRow("count 7") << QStringList {"kez 7"} << "7"
+                             << "6";
+    QTest::addRow("count Other copies 10") << QStringList {"kez 8"} << "10"
+                                           << "6";
+    QTest::addRow("count Other with an empty field") << QStringList {"text2 ", "kez 8"} << ""
+                                                     << "6";
+    QTest::addRow("count Other: emptying the field keeps the count")
+        << QStringList {"kez 8", "text2 1", "text2 "} << "1"
+        << "6";
+    QTest::addRow("count Other: typing 1 then 12")
+        << QStringList {"kez 8", "text2 ", "text2 1"} << "1"
+        << "6";
+    QTest::addRow("count Other: typing 12")
+        << QStringList {"kez 8", "text2 ", "text2 1", "text2 12"} << "12"
+        << "6";
+    QTest::addRow("count Other: blanks are not empty") << QStringList {"kez 8", "text2   "} << "  "
+                                                       << "6";
+    QTest::addRow("count 3: typing is ignored") << QStringList {"kez 3", "text2 7"} << "3"
+                                                << "6";
+    QTest::addRow("count 3: typing, then Other copies")
+        << QStringList {"kez 3", "text2 7", "kez 8"} << "7"
+        << "6";
+    QTest::addRow("count Other, then 5") << QStringList {"kez 8", "kez 5"} << "5"
+                                         << "6";
+    QTest::addRow("die Other copies d25") << QStringList {"tip 0"} << "1"
+                                          << "d25";
+    QTest::addRow("die Other: typing d alone") << QStringList {"tip 0", "text1 d"} << "1"
+                                               << "d";
+    QTest::addRow("die Other with an empty field") << QStringList {"text1 ", "tip 0"} << "1"
+                                                   << "";
+    QTest::addRow("die Other: emptying the field keeps the die")
+        << QStringList {"tip 0", "text1 d2", "text1 "} << "1"
+        << "d2";
+    QTest::addRow("d20: typing is ignored") << QStringList {"tip 20", "text1 99"} << "1"
+                                            << "20";
+    QTest::addRow("die and count are independent")
+        << QStringList {"tip 0", "kez 8", "text1 d7", "text2 4"} << "4"
+        << "d7";
+}
+
+void tst_Selection::actions()
+{
+    QFETCH(QStringList, steps);
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    Selection selection(controls, services);
+
+    for (const QString &step : steps) {
+        const qsizetype space = step.indexOf(u' ');
+        const QString verb = step.left(space);
+        const QString argument = step.mid(space + 1);
+        if (verb == u"kez") {
+            const auto index = std::int16_t(argument.toShort());
+            controls.kez8 = index == Selection::otherCount;
+            selection.countChosen(index);
+        } else if (verb == u"tip") {
+            const auto index = std::int16_t(argument.toShort());
+            controls.tip0 = index == Selection::otherDie;
+            selection.dieChosen(index);
+        } else if (verb == u"text2") {
+            controls.text2 = argument;
+            selection.customCountEdited();
+        } else if (verb == u"text1") {
+            controls.text1 = argument;
+            selection.customDieEdited();
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+    }
+    QTEST(controls.count, "count");
+    QTEST(controls.sides, "sides");
+}
+
+QTEST_GUILESS_MAIN(tst_Selection)
+#include "tst_selection.moc"
