@@ -1,0 +1,370 @@
+#include "Form1.h"
+#include "QuietServices.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+class tst_Form1 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void layout_data();
+    void layout();
+    void windowFrame();
+    void initialState();
+    void tabOrder();
+    void choices_data();
+    void choices();
+    void typingFollowsOtherChoice();
+    void enterAndEscapeDoNotRoll();
+    void rollShowsTenTotalsInRange();
+    void clickDuringRollNestsSecondRoll();
+    void closeDuringRoll();
+    void badCountShowsMessage();
+    void longTotalFits();
+    void accessibleNames();
+
+private:
+    template<typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        T *widget = m_form->findChild<T *>(name);
+        if (!widget)
+            qFatal("no widget called %s", qPrintable(name));
+        return widget;
+    }
+    QAbstractButton *option(const char *array, int index) const
+    {
+        return find<QAbstractButton>(QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index));
+    }
+    QString label(const char *name) const { return find<QLabel>(QLatin1String(name))->text(); }
+    void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
+    QStringList rollAndRecord();
+
+    std::unique_ptr<QuietServices> m_services;
+    std::unique_ptr<Form1> m_form;
+    QStringList m_frames;
+};
+
+void tst_Form1::init()
+{
+    m_services = std::make_unique<QuietServices>();
+    m_form = std::make_unique<Form1>(*m_services);
+    m_frames.clear();
+    m_services->onPump = [this] { m_frames << label("Result"); };
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void tst_Form1::cleanup()
+{
+    m_form.reset();
+    m_services.reset();
+}
+
+QStringList tst_Form1::rollAndRecord()
+{
+    m_frames.clear();
+    click(find(QStringLiteral("Command1")));
+    return m_frames;
+}
+
+void tst_Form1::layout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("visible");
+
+    // Twips of the layout divided by 15.
+    QTest::newRow("Frame1") << "Frame1" << "Form1" << QRect(16, 16, 97, 257) << "" << true;
+    const int tops[] = {24, 48, 72, 96, 120, 144, 168, 200};
+    for (int i = 1; i <= 8; ++i) {
+        QTest::addRow("KEz(%d)", i) << QString("KEz(%1)").arg(i) << "Frame1"
+                                    << QRect(16, tops[i - 1], 65, 25)
+                                    << (i == 8 ? QString("Other") : QString::number(i)) << true;
+    }
+    QTest::newRow("Text2") << "Text2" << "Frame1" << QRect(16, 224, 65, 19) << "10" << true;
+    QTest::newRow("Frame2") << "Frame2" << "Form1" << QRect(128, 16, 97, 257) << "" << true;
+    const int dice[] = {4, 6, 8, 10, 12, 20, 100, 0};
+    for (int i = 0; i < 8; ++i) {
+        QTest::addRow("Tip(%d)", dice[i])
+            << QString("Tip(%1)").arg(dice[i]) << "Frame2" << QRect(16, tops[i], 65, 25)
+            << (dice[i] == 0 ? QString("Other") : "d" + QString::number(dice[i])) << true;
+    }
+    QTest::newRow("Text1") << "Text1" << "Frame2" << QRect(16, 224, 65, 19) << "d25" << true;
+    QTest::newRow("Command1") << "Command1" << "Form1" << QRect(248, 88, 97, 97) << "Roll" << true;
+    QTest::newRow("Result") << "Result" << "Form1" << QRect(384, 88, 153, 97) << "0" << true;
+    QTest::newRow("Label1") << "Label1" << "Form1" << QRect(312, 16, 57, 49) << "1" << false;
+    QTest::newRow("Label2") << "Label2" << "Form1" << QRect(392, 16, 57, 49) << "6" << false;
+}
+
+void tst_Form1::layout()
+{
+    QFETCH(QString, name);
+    QWidget *widget = find(name);
+    QTEST(widget->parentWidget()->objectName(), "parent");
+    QTEST(widget->geometry(), "geometry");
+    QTEST(widget->isVisible(), "visible");
+    QString caption;
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        caption = button->text();
+    else if (auto *field = qobject_cast<QLineEdit *>(widget))
+        caption = field->text();
+    else if (auto *text = qobject_cast<QLabel *>(widget))
+        caption = text->text();
+    else if (auto *box = qobject_cast<QGroupBox *>(widget))
+        caption = box->title();
+    QTEST(caption, "caption");
+}
+
+void tst_Form1::windowFrame()
+{
+    QCOMPARE(m_form->windowTitle(), QString::fromUtf16(u"Quellmark Dice Rolling System \u00e3"));
+    QCOMPARE(m_form->size(), QSize(553, 290));
+    QCOMPARE(m_form->minimumSize(), QSize(553, 290));
+    QCOMPARE(m_form->maximumSize(), QSize(553, 290));
+    const Qt::WindowFlags flags = m_form->windowFlags();
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QCOMPARE(m_form->windowIcon().availableSizes(), QList<QSize> {QSize(32, 32)});
+    QCOMPARE(m_form->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xFF));
+    auto *result = find<QLabel>("Result");
+    QCOMPARE(result->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(result->font().pointSizeF(), 65.25);
+    QVERIFY(result->font().bold());
+    auto *roll = find<QPushButton>("Command1");
+    QCOMPARE(roll->palette().color(QPalette::Button), QColor(Qt::white));
+    QCOMPARE(roll->font().pointSizeF(), 24.0);
+    QCOMPARE(option("KEz", 3)->palette().color(QPalette::ButtonText), QColor(Qt::white));
+    QCOMPARE(option("Tip", 20)->font().pointSizeF(), 9.75);
+    QCOMPARE(find<QLineEdit>("Text1")->alignment(), Qt::AlignCenter);
+}
+
+void tst_Form1::initialState()
+{
+    for (int i = 1; i <= 8; ++i)
+        QCOMPARE(option("KEz", i)->isChecked(), i == 1);
+    for (int i : {4, 6, 8, 10, 12, 20, 100, 0})
+        QCOMPARE(option("Tip", i)->isChecked(), i == 6);
+    QCOMPARE(label("Result"), "0");
+    QCOMPARE(label("Label1"), "1");
+    QCOMPARE(label("Label2"), "6");
+    QCOMPARE(QApplication::focusWidget(), find("Text2"));
+    QCOMPARE(m_services->cues, 0); // no sound until the first throw
+}
+
+void tst_Form1::tabOrder()
+{
+    const QStringList expected {"KEz(8)", "KEz(7)", "KEz(6)", "KEz(5)", "KEz(4)",
+                                "KEz(3)", "KEz(2)", "KEz(1)", "Tip(6)", "Text1",
+                                "Tip(0)", "Tip(100)", "Tip(20)", "Tip(12)", "Tip(10)",
+                                "Tip(8)", "Tip(4)", "Command1", "Text2"};
+    QStringList visited;
+    for (int i = 0; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, expected);
+}
+
+void tst_Form1::choices_data()
+{
+    QTest::addColumn<QString>("clicked");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("sides");
+    for (int i = 1; i <= 7; ++i)
+        QTest::addRow("KEz(%d)", i) << QString("KEz(%1)").arg(i) << QString::number(i) << "6";
+    QTest::addRow("KEz(8) copies Text2") << "KEz(8)"
+                                         << "10"
+                                         << "6";
+    for (int i : {4, 6, 8, 10, 12, 20, 100})
+        QTest::addRow("Tip(%d)", i) << QString("Tip(%1)").arg(i) << "1" << QString::number(i);
+    QTest::addRow("Tip(0) copies Text1") << "Tip(0)"
+                                         << "1"
+                                         << "d25";
+    QTest::addRow("a group box does nothing") << "Frame1"
+                                              << "1"
+                                              << "6";
+    QTest::addRow("the result does nothing") << "Result"
+                                             << "1"
+                                             << "6";
+}
+
+void tst_Form1::choices()
+{
+    QFETCH(QString, clicked);
+    click(find(clicked));
+    QTEST(label("Label1"), "count");
+    QTEST(label("Label2"), "sides");
+    if (clicked.startsWith("KEz")) {
+        QVERIFY(find<QAbstractButton>(clicked)->isChecked());
+        for (int i = 1; i <= 8; ++i)
+            QCOMPARE(option("KEz", i)->isChecked(), QString("KEz(%1)").arg(i) == clicked);
+        QVERIFY(option("Tip", 6)->isChecked()); // the other group is untouched
+    }
+    QCOMPARE(m_services->cues, 0);
+}
+
+void tst_Form1::typingFollowsOtherChoice()
+{
+    auto *text2 = find<QLineEdit>("Text2");
+    auto *text1 = find<QLineEdit>("Text1");
+    // Not selected: typing changes nothing.
+    QTest::keyClicks(text2, "5");
+    QCOMPARE(label("Label1"), "1");
+    click(option("KEz", 8));
+    QCOMPARE(label("Label1"), "105");
+    text2->selectAll();
+    QTest::keyClick(text2, Qt::Key_Backspace);
+    QCOMPARE(label("Label1"), "105"); // an emptied field keeps the count
+    QTest::keyClicks(text2, "12");
+    QCOMPARE(label("Label1"), "12");
+    // A second click on the selected "Other" runs nothing.
+    text2->clear();
+    click(option("KEz", 8));
+    QCOMPARE(label("Label1"), "12");
+
+    click(option("Tip", 0));
+    text1->selectAll();
+    QTest::keyClicks(text1, "d");
+    QCOMPARE(label("Label2"), "d");
+    QTest::keyClicks(text1, "8");
+    QCOMPARE(label("Label2"), "d8");
+}
+
+void tst_Form1::enterAndEscapeDoNotRoll()
+{
+    QTest::keyClick(find("Text2"), Qt::Key_Return);
+    QTest::keyClick(find("Text2"), Qt::Key_Enter);
+    QTest::keyClick(find("Text2"), Qt::Key_Escape);
+    QTest::keyClick(option("KEz", 3), Qt::Key_Return);
+    QCOMPARE(m_services->cues, 0);
+    QVERIFY(m_form->isVisible());
+    // Space on the focused button presses it, as on any button.
+    find("Command1")->setFocus();
+    QTest::keyClick(find("Command1"), Qt::Key_Space);
+    QCOMPARE(m_services->cues, 1);
+}
+
+void tst_Form1::rollShowsTenTotalsInRange()
+{
+    click(option("KEz", 3));
+    click(option("Tip", 20));
+    const QStringList totals = rollAndRecord();
+    QCOMPARE(totals.size(), 10);
+    for (const QString &total : totals) {
+        bool ok = false;
+        const int value = total.toInt(&ok);
+        QVERIFY2(ok && value >= 3 && value <= 60, qPrintable(total));
+    }
+    QCOMPARE(label("Result"), totals.last());
+    QCOMPARE(m_services->cues, 1);
+    QCOMPARE(label("Label2"), "20");
+}
+
+void tst_Form1::clickDuringRollNestsSecondRoll()
+{
+    click(option("Tip", 100));
+    QWidget *roll = find("Command1");
+    QTimer::singleShot(250, roll, [this, roll] { click(roll); });
+    QStringList outerLast;
+    const QStringList totals = rollAndRecord();
+    QCOMPARE(m_services->cues, 2);
+    QCOMPARE(totals.size(), 20);
+    // The nested roll ran inside the outer one; the outer roll's tenth total is the result.
+    QCOMPARE(label("Result"), totals.last());
+}
+
+void tst_Form1::closeDuringRoll()
+{
+    QTimer::singleShot(250, m_form.get(), [this] { m_form->close(); });
+    const QStringList totals = rollAndRecord();
+    QVERIFY(!m_form->isVisible());
+    QVERIFY2(totals.size() < 10, qPrintable(QString::number(totals.size())));
+    const int pumps = m_services->pumps;
+    m_form.reset(); // destroying the window afterwards touches nothing freed
+    QCOMPARE(m_services->pumps, pumps);
+}
+
+void tst_Form1::badCountShowsMessage()
+{
+    auto *text2 = find<QLineEdit>("Text2");
+    text2->clear();
+    click(option("KEz", 8));
+    QCOMPARE(label("Label1"), "");
+
+    QString title;
+    QString message;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            message = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll.start(20);
+    click(find("Command1"));
+    poll.stop();
+
+    QCOMPARE(title, m_form->windowTitle());
+    QCOMPARE(message, "The number of dice \"\" is not a number.");
+    QCOMPARE(m_services->cues, 1); // the cue is heard before the count is read
+    QCOMPARE(label("Result"), "0");
+    QCOMPARE(label("Label1"), "");
+    QVERIFY(m_form->isVisible());
+    // The program goes on: a good count rolls again.
+    QTest::keyClicks(text2, "2");
+    QCOMPARE(rollAndRecord().size(), 10);
+}
+
+void tst_Form1::longTotalFits()
+{
+    auto *result = find<QLabel>("Result");
+    click(option("Tip", 0));
+    auto *text1 = find<QLineEdit>("Text1");
+    text1->selectAll();
+    QTest::keyClicks(text1, "900000000000"); // twelve-digit totals
+    rollAndRecord();
+    QCOMPARE(label("Result").size(), 12);
+    QVERIFY(result->font().pointSizeF() < 65.25);
+    QVERIFY(QFontMetrics(result->font()).horizontalAdvance(result->text())
+            <= result->contentsRect().width());
+
+    click(option("Tip", 6));
+    rollAndRecord();
+    QCOMPARE(result->font().pointSizeF(), 65.25);
+}
+
+void tst_Form1::accessibleNames()
+{
+    QCOMPARE(option("KEz", 3)->accessibleName(), "3 dice");
+    QCOMPARE(option("KEz", 1)->accessibleName(), "1 die");
+    QCOMPARE(option("KEz", 8)->accessibleName(), "Other number of dice");
+    QCOMPARE(option("Tip", 20)->accessibleName(), "d20");
+    QCOMPARE(option("Tip", 0)->accessibleName(), "Other die");
+    QCOMPARE(find("Command1")->accessibleName(), "Roll");
+    QVERIFY(!find("Text1")->accessibleName().isEmpty());
+    QVERIFY(!find("Text2")->accessibleName().isEmpty());
+    rollAndRecord();
+    QAccessibleInterface *result = QAccessible::queryAccessibleInterface(find("Result"));
+    QVERIFY(result);
+    QCOMPARE(result->text(QAccessible::Name), label("Result"));
+}
+
+QTEST_MAIN(tst_Form1)
+#include "tst_form1.moc"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Controls.h"
+#include "Roll.h"
+#include "Selection.h"
+
+#include <QWidget>
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Services;
+
+/// The program's one window: two groups of choices with their "Other" fields, the "Roll" button
+/// and the total. The selection is held in the captions of two hidden labels.
+class Form1 : public QWidget, public Controls
+{
+    Q_OBJECT
+
+public:
+    explicit Form1(Services &services, QWidget *parent = nullptr);
+
+    QString countText() const override;
+    void setCountText(const QString &text) override;
+    QString sidesText() const override;
+    void setSidesText(const QString &text) override;
+    void setResultText(const QString &text) override;
+    QString customDieText() const override;
+    QString customCountText() const override;
+    bool isOtherDieSelected() const override;
+    bool isOtherCountSelected() const override;
+    bool isClosed() const override;
+    void reportRollFailure(const QString &message) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void fitResultFont();
+
+    QPushButton *m_command1;
+    QButtonGroup *m_kez;
+    QButtonGroup *m_tip;
+    QLineEdit *m_text1;
+    QLineEdit *m_text2;
+    QLabel *m_label1;
+    QLabel *m_label2;
+    QLabel *m_result;
+    bool m_closed = false;
+    Selection m_selection;
+    Roll m_roll;
+};
