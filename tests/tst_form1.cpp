@@ -335,16 +335,22 @@ void tst_Form1::badCountShowsMessage()
 void tst_Form1::longTotalFits()
 {
     auto *result = find<QLabel>("Result");
-    click(option("Tip", 0));
+    // A million dice of a million faces always total twelve digits (5e11 give or take 3e8).
+    auto *text2 = find<QLineEdit>("Text2");
+    text2->selectAll();
+    QTest::keyClicks(text2, "1000000");
+    click(option("KEz", 8));
     auto *text1 = find<QLineEdit>("Text1");
     text1->selectAll();
-    QTest::keyClicks(text1, "900000000000"); // twelve-digit totals
+    QTest::keyClicks(text1, "1000000");
+    click(option("Tip", 0));
     rollAndRecord();
     QCOMPARE(label("Result").size(), 12);
     QVERIFY(result->font().pointSizeF() < 65.25);
     QVERIFY(QFontMetrics(result->font()).horizontalAdvance(result->text())
             <= result->contentsRect().width());
 
+    click(option("KEz", 1));
     click(option("Tip", 6));
     rollAndRecord();
     QCOMPARE(result->font().pointSizeF(), 65.25);

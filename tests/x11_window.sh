@@ -3,10 +3,13 @@
 # checks what the window manager and the player see: title, fixed size, no minimise or maximise,
 # no taskbar entry, the icon, the colours on screen, and that "Roll" plays the cue and throws.
 #
-#   x11_window.sh PROGRAM CUE.WAV
+#   x11_window.sh PROGRAM [CUE.WAV]
+#
+# With CUE.WAV the cue is put in the program's working directory; without, the working directory
+# is empty and the program must find its installed cue.
 set -euo pipefail
 program=$1
-cue=$2
+cue=${2:-}
 
 for tool in Xvfb openbox xdotool xprop import convert compare; do
     if ! command -v "$tool" >/dev/null; then
@@ -25,6 +28,10 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
+    if [[ -s "$work/stderr" ]]; then
+        echo "--- the program's stderr:"
+        head -c 20000 "$work/stderr"
+    fi
     exit 1
 }
 
@@ -46,7 +53,9 @@ for _ in $(seq 100); do
 done
 
 mkdir "$work/cwd"
-cp "$cue" "$work/cwd/HAR233.WAV"
+if [[ -n "$cue" ]]; then
+    cp "$cue" "$work/cwd/HAR233.WAV"
+fi
 (cd "$work/cwd" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" exec "$program") \
     >"$work/stdout" 2>"$work/stderr" &
 app=$!

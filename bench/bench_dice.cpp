@@ -1,0 +1,100 @@
+// One frame of a million dice with the real reseed, draw and conversion, against the bare
+// generator loop in the same run. Prints ns per die and the ratio to the bare loop.
+
+#include "FakeControls.h"
+#include "RandomSource.h"
+#include "Roll.h"
+#include "RuntimeServices.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr std::int64_t dicePerFrame = 1'000'000;
+
+// The real services with the cue, the pause and the pump taken out: what is left of a roll is
+// the dice.
+class DiceOnlyServices : public RuntimeServices
+{
+public:
+    bool playSoundCue(const QString &) override { return false; }
+    void pause(std::uint32_t) override { }
+    void pumpEvents() override { }
+};
+
+void bareLoop(benchmark::State &state)
+{
+    RandomSource source;
+    const double sides = double(state.range(0));
+    for (auto _ : state) {
+        double total = 0;
+        for (std::int64_t die = 0; die < dicePerFrame; ++die)
+            total += std::floor(sides * source.draw()) + 1;
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * dicePerFrame);
+}
+
+void rollFrames(benchmark::State &state)
+{
+    QStringList log;
+    FakeControls controls(log);
+    DiceOnlyServices services;
+    controls.count = QString::number(dicePerFrame);
+    controls.sides = QString::number(state.range(0));
+    Roll roll(controls, services);
+    for (auto _ : state) {
+        roll.run(); // ten frames
+        log.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * dicePerFrame * Roll::frames);
+    if (!controls.failures.isEmpty())
+        state.SkipWithError("the roll failed");
+}
+
+// Keeps ns per die of every run so that the ratios can be printed at the end.
+class Reporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> nsPerDie;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const double dice = run.benchmark_name().find("rollFrames") != std::string::npos
+                ? double(dicePerFrame * Roll::frames)
+                : double(dicePerFrame);
+            nsPerDie[run.benchmark_name()]
+                = run.real_accumulated_time / double(run.iterations) / dice * 1e9;
+        }
+    }
+};
+
+} // namespace
+
+BENCHMARK(bareLoop)->Arg(6)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(rollFrames)->Arg(6)->Arg(100)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char *sides : {"6", "100"}) {
+        const double bare = reporter.nsPerDie[std::string("bareLoop/") + sides];
+        const double real = reporter.nsPerDie[std::string("rollFrames/") + sides];
+        if (bare <= 0 || real <= 0)
+            continue;
+        std::printf("dice d%s: %.2f ns per die (%.2f x the bare loop's %.2f ns, goal 2.2 x and "
+                    "10 ns)\n",
+                    sides, real, real / bare, bare);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
