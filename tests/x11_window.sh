@@ -61,7 +61,7 @@ fi
 app=$!
 pids+=($app)
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quellmark Dice Rolling System' | head -1)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quellmark Dice Rolling System' | head -1 || true)
 [[ -n "$window" ]] || fail "the window did not appear"
 sleep 0.5 # let the first paint land
 
