@@ -16,8 +16,8 @@ constexpr double length = 0.5; // seconds
 
 // One knock of a die: a short burst of noise through a resonator, dying away quickly. Harder,
 // smaller dice ring higher.
-void addKnock(std::vector<double> &sound, std::mt19937 &random, double start, double loudness,
-              double pitch)
+void addKnock(
+    std::vector<double> &sound, std::mt19937 &random, double start, double loudness, double pitch)
 {
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
     const double radius = 0.995;
@@ -40,8 +40,8 @@ void addKnock(std::vector<double> &sound, std::mt19937 &random, double start, do
 
 void put16(std::FILE *file, std::uint16_t v)
 {
-    const unsigned char bytes[2] = {static_cast<unsigned char>(v & 0xFF),
-                                    static_cast<unsigned char>(v >> 8)};
+    const unsigned char bytes[2]
+        = {static_cast<unsigned char>(v & 0xFF), static_cast<unsigned char>(v >> 8)};
     std::fwrite(bytes, 1, 2, file);
 }
 

@@ -93,7 +93,7 @@ int main(int argc, char **argv)
             continue;
         std::printf("dice d%s: %.2f ns per die (%.2f x the bare loop's %.2f ns, goal 2.2 x and "
                     "10 ns)\n",
-                    sides, real, real / bare, bare);
+            sides, real, real / bare, bare);
     }
     benchmark::Shutdown();
     return 0;

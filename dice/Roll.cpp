@@ -36,8 +36,7 @@ QString notConverted(const QString &what, const QString &text, TextNumber::Statu
 Roll::Roll(Controls &controls, Services &services)
     : m_controls(controls)
     , m_services(services)
-{
-}
+{ }
 
 double Roll::dieValue(double sides, double r)
 {

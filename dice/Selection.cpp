@@ -6,8 +6,7 @@
 Selection::Selection(Controls &controls, const Services &services)
     : m_controls(controls)
     , m_services(services)
-{
-}
+{ }
 
 void Selection::countChosen(std::int16_t index)
 {

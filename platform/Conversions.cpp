@@ -136,8 +136,8 @@ QString numberToText(double value)
         return QString::number(value, 'f', 0);
 
     char buffer[64];
-    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), value,
-                                      std::chars_format::general, 15);
+    const auto result = std::to_chars(
+        std::begin(buffer), std::end(buffer), value, std::chars_format::general, 15);
     QString text = QString::fromLatin1(buffer, result.ptr - buffer);
     const qsizetype e = text.indexOf(u'e');
     if (e >= 0)

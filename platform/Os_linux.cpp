@@ -25,14 +25,11 @@ void sleepFor(std::uint32_t milliseconds)
         deadline.tv_nsec -= 1'000'000'000L;
     }
     // An absolute deadline: a signal in the middle does not stretch the pause when resumed.
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) { }
 }
 
 namespace {
-void quietAlsaHandler(const char *, int, const char *, int, const char *, ...)
-{
-}
+void quietAlsaHandler(const char *, int, const char *, int, const char *, ...) { }
 } // namespace
 
 void silenceAudioLibraries()

@@ -25,10 +25,8 @@ RandomSource::State fromEntropy()
 
 RandomSource::RandomSource()
     : m_state(nonZero(fromEntropy()))
-{
-}
+{ }
 
 RandomSource::RandomSource(const State &state)
     : m_state(nonZero(state))
-{
-}
+{ }

@@ -13,8 +13,8 @@ QStringList searchDirectories()
     const QString programDirectory = QString::fromStdString(os::executableDirectory());
     if (!programDirectory.isEmpty()) {
         directories << programDirectory;
-        directories << QDir::cleanPath(programDirectory + u'/'
-                                       + QStringLiteral(DICE_DATA_FROM_BIN));
+        directories << QDir::cleanPath(
+            programDirectory + u'/' + QStringLiteral(DICE_DATA_FROM_BIN));
     }
     return directories;
 }
@@ -30,8 +30,8 @@ QString find(const QString &name, const QStringList &directories)
             return exact.filePath();
         // Sound files copied from elsewhere often change case ("har233.wav"); take the first such
         // name in a fixed order, so the choice does not depend on the directory's layout.
-        const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System,
-                                                  QDir::Name);
+        const QStringList entries
+            = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
         for (const QString &entry : entries) {
             if (entry.compare(name, Qt::CaseInsensitive) == 0)
                 return dir.filePath(entry);

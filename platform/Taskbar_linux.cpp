@@ -36,7 +36,7 @@ void keepOff(QWindow *window)
     const auto id = xcb_window_t(window->winId());
     const xcb_atom_t state = atom(connection, "_NET_WM_STATE");
     const xcb_atom_t wanted[] = {atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
+        atom(connection, "_NET_WM_STATE_SKIP_PAGER")};
 
     // Keep whatever states are already asked for; Qt merges its own into the list at map time.
     std::vector<xcb_atom_t> atoms;
@@ -54,7 +54,7 @@ void keepOff(QWindow *window)
             atoms.push_back(a);
     }
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
-                        std::uint32_t(atoms.size()), atoms.data());
+        std::uint32_t(atoms.size()), atoms.data());
     xcb_flush(connection);
 }
 

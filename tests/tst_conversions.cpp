@@ -37,31 +37,29 @@ void tst_Conversions::textToNumber_data()
     QTest::addRow("point without fraction") << "5." << Status::Ok << 5.0;
     QTest::addRow("exponent") << "1e6" << Status::Ok << 1e6;
     QTest::addRow("exponent with sign") << "25E-1" << Status::Ok << 2.5;
-    QTest::addRow("largest double") << "1.7976931348623157e308" << Status::Ok
-                                    << std::numeric_limits<double>::max();
+    QTest::addRow("largest double")
+        << "1.7976931348623157e308" << Status::Ok << std::numeric_limits<double>::max();
     QTest::addRow("underflow reads as 0") << "1e-400" << Status::Ok << 0.0;
     QTest::addRow("many leading zeros") << QString(300, u'0') + "7" << Status::Ok << 7.0;
     QTest::addRow("beyond the double range") << "1e400" << Status::OutOfRange << 0.0;
     QTest::addRow("beyond the double range, negative") << "-1e400" << Status::OutOfRange << 0.0;
-    QTest::addRow("just beyond the largest double")
-        << "1.8e308" << Status::OutOfRange << 0.0;
+    QTest::addRow("just beyond the largest double") << "1.8e308" << Status::OutOfRange << 0.0;
     QTest::addRow("10000 digits") << QString(10000, u'9') << Status::OutOfRange << 0.0;
     QTest::addRow("huge exponent") << "1e99999999999999999999" << Status::OutOfRange << 0.0;
     QTest::addRow("huge negative exponent") << "1e-99999999999999999999" << Status::Ok << 0.0;
     QTest::addRow("small mantissa, big exponent") << "0.001e312" << Status::OutOfRange << 0.0;
 
-    const QStringList refused {"",      " ",    "\t",  "abc", "nan",  "NaN", "inf",  "-inf",
-                               "0x10",  "1,5",  "1e",  "1e+", ".",    "+",   "-",    "--1",
-                               "+-1",   "6 6",  "6x",  "x6",  "d6",   "D25", "1..2", "e5",
-                               "1e5.5", "1 e5", "\u00a06"};
+    const QStringList refused {"", " ", "\t", "abc", "nan", "NaN", "inf", "-inf", "0x10", "1,5",
+        "1e", "1e+", ".", "+", "-", "--1", "+-1", "6 6", "6x", "x6", "d6", "D25", "1..2", "e5",
+        "1e5.5", "1 e5", "\u00a06"};
     for (const QString &text : refused)
         QTest::addRow("refuses \"%s\"", qPrintable(text)) << text << Status::NotANumber << 0.0;
     QTest::addRow("refuses Arabic-Indic digits")
         << QString::fromUtf16(u"\u0663") << Status::NotANumber << 0.0;
     QTest::addRow("refuses fullwidth digits")
         << QString::fromUtf16(u"\uff16") << Status::NotANumber << 0.0;
-    QTest::addRow("refuses an embedded NUL") << QString::fromUtf16(u"6\u00006", 3)
-                                             << Status::NotANumber << 0.0;
+    QTest::addRow("refuses an embedded NUL")
+        << QString::fromUtf16(u"6\u00006", 3) << Status::NotANumber << 0.0;
 }
 
 void tst_Conversions::textToNumber()
@@ -90,8 +88,8 @@ void tst_Conversions::numberToText_data()
     QTest::addRow("above 2^53") << 9007199254740994.0 << "9.00719925474099E+15";
     QTest::addRow("15 significant digits") << 123456789012345678901.0 << "1.23456789012346E+20";
     QTest::addRow("round power of ten") << 1e20 << "1E+20";
-    QTest::addRow("largest double") << std::numeric_limits<double>::max()
-                                    << "1.79769313486232E+308";
+    QTest::addRow("largest double")
+        << std::numeric_limits<double>::max() << "1.79769313486232E+308";
     QTest::addRow("not whole") << 2.5 << "2.5";
 }
 

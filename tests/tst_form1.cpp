@@ -89,26 +89,34 @@ void tst_Form1::layout_data()
     QTest::addColumn<bool>("visible");
 
     // Twips of the layout divided by 15.
-    QTest::newRow("Frame1") << "Frame1" << "Form1" << QRect(16, 16, 97, 257) << "" << true;
+    QTest::newRow("Frame1") << "Frame1"
+                            << "Form1" << QRect(16, 16, 97, 257) << "" << true;
     const int tops[] = {24, 48, 72, 96, 120, 144, 168, 200};
     for (int i = 1; i <= 8; ++i) {
-        QTest::addRow("KEz(%d)", i) << QString("KEz(%1)").arg(i) << "Frame1"
-                                    << QRect(16, tops[i - 1], 65, 25)
-                                    << (i == 8 ? QString("Other") : QString::number(i)) << true;
+        QTest::addRow("KEz(%d)", i)
+            << QString("KEz(%1)").arg(i) << "Frame1" << QRect(16, tops[i - 1], 65, 25)
+            << (i == 8 ? QString("Other") : QString::number(i)) << true;
     }
-    QTest::newRow("Text2") << "Text2" << "Frame1" << QRect(16, 224, 65, 19) << "10" << true;
-    QTest::newRow("Frame2") << "Frame2" << "Form1" << QRect(128, 16, 97, 257) << "" << true;
+    QTest::newRow("Text2") << "Text2"
+                           << "Frame1" << QRect(16, 224, 65, 19) << "10" << true;
+    QTest::newRow("Frame2") << "Frame2"
+                            << "Form1" << QRect(128, 16, 97, 257) << "" << true;
     const int dice[] = {4, 6, 8, 10, 12, 20, 100, 0};
     for (int i = 0; i < 8; ++i) {
         QTest::addRow("Tip(%d)", dice[i])
             << QString("Tip(%1)").arg(dice[i]) << "Frame2" << QRect(16, tops[i], 65, 25)
             << (dice[i] == 0 ? QString("Other") : "d" + QString::number(dice[i])) << true;
     }
-    QTest::newRow("Text1") << "Text1" << "Frame2" << QRect(16, 224, 65, 19) << "d25" << true;
-    QTest::newRow("Command1") << "Command1" << "Form1" << QRect(248, 88, 97, 97) << "Roll" << true;
-    QTest::newRow("Result") << "Result" << "Form1" << QRect(384, 88, 153, 97) << "0" << true;
-    QTest::newRow("Label1") << "Label1" << "Form1" << QRect(312, 16, 57, 49) << "1" << false;
-    QTest::newRow("Label2") << "Label2" << "Form1" << QRect(392, 16, 57, 49) << "6" << false;
+    QTest::newRow("Text1") << "Text1"
+                           << "Frame2" << QRect(16, 224, 65, 19) << "d25" << true;
+    QTest::newRow("Command1") << "Command1"
+                              << "Form1" << QRect(248, 88, 97, 97) << "Roll" << true;
+    QTest::newRow("Result") << "Result"
+                            << "Form1" << QRect(384, 88, 153, 97) << "0" << true;
+    QTest::newRow("Label1") << "Label1"
+                            << "Form1" << QRect(312, 16, 57, 49) << "1" << false;
+    QTest::newRow("Label2") << "Label2"
+                            << "Form1" << QRect(392, 16, 57, 49) << "6" << false;
 }
 
 void tst_Form1::layout()
@@ -169,10 +177,9 @@ void tst_Form1::initialState()
 
 void tst_Form1::tabOrder()
 {
-    const QStringList expected {"KEz(8)", "KEz(7)", "KEz(6)", "KEz(5)", "KEz(4)",
-                                "KEz(3)", "KEz(2)", "KEz(1)", "Tip(6)", "Text1",
-                                "Tip(0)", "Tip(100)", "Tip(20)", "Tip(12)", "Tip(10)",
-                                "Tip(8)", "Tip(4)", "Command1", "Text2"};
+    const QStringList expected {"KEz(8)", "KEz(7)", "KEz(6)", "KEz(5)", "KEz(4)", "KEz(3)",
+        "KEz(2)", "KEz(1)", "Tip(6)", "Text1", "Tip(0)", "Tip(100)", "Tip(20)", "Tip(12)",
+        "Tip(10)", "Tip(8)", "Tip(4)", "Command1", "Text2"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -348,7 +355,7 @@ void tst_Form1::longTotalFits()
     QCOMPARE(label("Result").size(), 12);
     QVERIFY(result->font().pointSizeF() < 65.25);
     QVERIFY(QFontMetrics(result->font()).horizontalAdvance(result->text())
-            <= result->contentsRect().width());
+        <= result->contentsRect().width());
 
     click(option("KEz", 1));
     click(option("Tip", 6));

@@ -29,16 +29,16 @@ private:
         int ms = -1;
         QByteArray stderrText;
     };
-    Played play(const QString &directory, const QString &name,
-                const QProcessEnvironment &extra = {});
+    Played play(
+        const QString &directory, const QString &name, const QProcessEnvironment &extra = {});
 };
 
 namespace {
 constexpr int rate = 22050;
 }
 
-tst_Module1::Played tst_Module1::play(const QString &directory, const QString &name,
-                                      const QProcessEnvironment &extra)
+tst_Module1::Played tst_Module1::play(
+    const QString &directory, const QString &name, const QProcessEnvironment &extra)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -132,9 +132,11 @@ void tst_Module1::noAudioDevice_data()
 {
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("device");
-    QTest::addRow("no such driver") << "nosuchdriver" << "";
+    QTest::addRow("no such driver") << "nosuchdriver"
+                                    << "";
     // An ALSA device that exists nowhere: libasound complains, and must not reach stderr.
-    QTest::addRow("ALSA fails to open") << "alsa" << "hw:97,0";
+    QTest::addRow("ALSA fails to open") << "alsa"
+                                        << "hw:97,0";
 }
 
 void tst_Module1::noAudioDevice()
@@ -174,9 +176,9 @@ void tst_Module1::lookupOrder()
     QCOMPARE(soundlookup::find("HAR233.WAV", dirs), second.filePath("HAR233.WAV"));
     QCOMPARE(soundlookup::find("har233.wav", dirs), second.filePath("HAR233.WAV"));
     QCOMPARE(soundlookup::find("other.wav", dirs), QString());
-    QCOMPARE(soundlookup::find("../" + QFileInfo(second.path()).fileName() + "/HAR233.WAV",
-                               {first.path()}),
-             QString());
+    QCOMPARE(soundlookup::find(
+                 "../" + QFileInfo(second.path()).fileName() + "/HAR233.WAV", {first.path()}),
+        QString());
     QCOMPARE(soundlookup::find("", dirs), QString());
     // The working directory comes first, then the program's own directory.
     const QStringList searched = soundlookup::searchDirectories();
@@ -195,11 +197,15 @@ void onAlarm(int)
 
 void tst_Module1::sleepHoldsThroughSignals()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onAlarm;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no SA_RESTART: the sleep itself must resume
-    struct sigaction previous {};
+    struct sigaction previous
+    {
+    };
     QCOMPARE(sigaction(SIGALRM, &action, &previous), 0);
     itimerval every20ms {{0, 20'000}, {0, 20'000}};
     setitimer(ITIMER_REAL, &every20ms, nullptr);

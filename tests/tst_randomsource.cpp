@@ -39,7 +39,8 @@ void tst_RandomSource::reseedChangesWhatFollows()
     reseeded.draw();
     reseeded.reseed(42);
     plain.draw();
-    reseeded.draw(); // the fold shows from the second draw on: the output mixes the state's second word
+    reseeded
+        .draw(); // the fold shows from the second draw on: the output mixes the state's second word
     QVERIFY(plain.draw() != reseeded.draw());
 }
 

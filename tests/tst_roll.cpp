@@ -122,10 +122,10 @@ void tst_Roll::outcomes_data()
     QTest::addRow("big total in exponent form") << "1"
                                                 << "1e20" << 0.5 << tenOf("5E+19") << ""
                                                 << "1e20";
-    QTest::addRow("2^53 is still plain digits") << "1"
-                                                << "9007199254740991" << top
-                                                << tenOf("9007199254740991") << ""
-                                                << "9007199254740991";
+    QTest::addRow("2^53 is still plain digits")
+        << "1"
+        << "9007199254740991" << top << tenOf("9007199254740991") << ""
+        << "9007199254740991";
     QTest::addRow("sides D25: capital D stays and fails")
         << "1"
         << "D25" << 0.5 << QStringList {} << "The number of faces \"D25\" is not a number."
@@ -171,8 +171,7 @@ void tst_Roll::outcomes_data()
         << "1.7e308" << top << QStringList {} << "The total is too large to be shown."
         << "1.7e308";
     QTest::addRow("control characters are masked in the message")
-        << "1"
-        << QString::fromUtf16(u"6\u00077") << 0.5 << QStringList {}
+        << "1" << QString::fromUtf16(u"6\u00077") << 0.5 << QStringList {}
         << QString::fromUtf16(u"The number of faces \"6\uFFFD7\" is not a number.")
         << QString::fromUtf16(u"6\u00077");
     QTest::addRow("a long text is cut short in the message")
@@ -239,8 +238,7 @@ void tst_Roll::countChangedBetweenFrames()
 
     Roll(controls, services).run();
 
-    QCOMPARE(controls.results,
-             QStringList({"1", "1", "1", "1", "1", "3", "3", "3", "3", "3"}));
+    QCOMPARE(controls.results, QStringList({"1", "1", "1", "1", "1", "3", "3", "3", "3", "3"}));
 }
 
 void tst_Roll::sidesTypedDuringRollAreNotStripped()

@@ -28,10 +28,10 @@ void ChoiceButton::paintEvent(QPaintEvent *)
     area.adjust(margin, 0, -margin, 0);
     if (isDown() || isChecked()) {
         area.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
-                       style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+            style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
     }
     painter.drawItemText(area, Qt::AlignRight | Qt::AlignVCenter, option.palette, isEnabled(),
-                         caption, QPalette::ButtonText);
+        caption, QPalette::ButtonText);
 }
 
 void ChoiceButton::keepGroupInTabChain()

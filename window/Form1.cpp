@@ -24,8 +24,8 @@ constexpr int twipsPerPixel = 15;
 
 constexpr QRect twips(int left, int top, int width, int height)
 {
-    return QRect(left / twipsPerPixel, top / twipsPerPixel, width / twipsPerPixel,
-                 height / twipsPerPixel);
+    return QRect(
+        left / twipsPerPixel, top / twipsPerPixel, width / twipsPerPixel, height / twipsPerPixel);
 }
 
 constexpr QColor colour(QRgb bgr) // the layout's colours are written &H00BBGGRR&
@@ -44,16 +44,24 @@ struct Choice
 
 // In the order the window defines them, which is also their stacking order.
 constexpr Choice dieChoices[] = {
-    {4, u"d4", 360, 19, u"d4"},        {8, u"d8", 1080, 18, u"d8"},
-    {10, u"d10", 1440, 17, u"d10"},    {12, u"d12", 1800, 16, u"d12"},
-    {20, u"d20", 2160, 15, u"d20"},    {100, u"d100", 2520, 14, u"d100"},
-    {0, u"Other", 3000, 13, u"Other die"}, {6, u"d6", 720, 11, u"d6"},
+    {4, u"d4", 360, 19, u"d4"},
+    {8, u"d8", 1080, 18, u"d8"},
+    {10, u"d10", 1440, 17, u"d10"},
+    {12, u"d12", 1800, 16, u"d12"},
+    {20, u"d20", 2160, 15, u"d20"},
+    {100, u"d100", 2520, 14, u"d100"},
+    {0, u"Other", 3000, 13, u"Other die"},
+    {6, u"d6", 720, 11, u"d6"},
 };
 constexpr Choice countChoices[] = {
-    {1, u"1", 360, 9, u"1 die"},     {2, u"2", 720, 8, u"2 dice"},
-    {3, u"3", 1080, 7, u"3 dice"},   {4, u"4", 1440, 6, u"4 dice"},
-    {5, u"5", 1800, 5, u"5 dice"},   {6, u"6", 2160, 4, u"6 dice"},
-    {7, u"7", 2520, 3, u"7 dice"},   {8, u"Other", 3000, 2, u"Other number of dice"},
+    {1, u"1", 360, 9, u"1 die"},
+    {2, u"2", 720, 8, u"2 dice"},
+    {3, u"3", 1080, 7, u"3 dice"},
+    {4, u"4", 1440, 6, u"4 dice"},
+    {5, u"5", 1800, 5, u"5 dice"},
+    {6, u"6", 2160, 4, u"6 dice"},
+    {7, u"7", 2520, 3, u"7 dice"},
+    {8, u"Other", 3000, 2, u"Other number of dice"},
 };
 constexpr std::int16_t firstCount = 1;
 constexpr std::int16_t firstDie = 6;
@@ -81,18 +89,17 @@ QString text(const char16_t *utf16)
 
 Form1::Form1(Services &services, QWidget *parent)
     : QWidget(parent,
-              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                  | Qt::WindowCloseButtonHint)
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_selection(*this, services)
     , m_roll(*this, services)
 {
     // The fonts the window was drawn with, and the free fonts metric-compatible with them.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     QFont::insertSubstitutions(QStringLiteral("Palatino Linotype"),
-                               {QStringLiteral("P052"), QStringLiteral("DejaVu Serif")});
+        {QStringLiteral("P052"), QStringLiteral("DejaVu Serif")});
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
-                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+        {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf16(u"Quellmark Dice Rolling System \u00e3"));
@@ -125,22 +132,22 @@ Form1::Form1(Services &services, QWidget *parent)
         (void)tab; // a group box takes no focus; its tab position only places it in the order
         return box;
     };
-    auto makeChoices = [&](QGroupBox *box, QButtonGroup *group, const QString &arrayName,
-                           const auto &choices) {
-        QPalette captionPalette = box->palette();
-        captionPalette.setColor(QPalette::ButtonText, colour(white));
-        for (const Choice &choice : choices) {
-            auto *button = new ChoiceButton(choice.index, text(choice.caption), box);
-            button->setObjectName(arrayName + u'(' + QString::number(choice.index) + u')');
-            button->setGeometry(twips(240, choice.top, 975, 375));
-            button->setFont(boldFont(QStringLiteral("MS Sans Serif"), 9.75));
-            button->setPalette(captionPalette);
-            button->setAccessibleName(text(choice.accessibleName));
-            group->addButton(button, choice.index);
-            button->keepGroupInTabChain();
-            tabOrder.emplace_back(choice.tab, button);
-        }
-    };
+    auto makeChoices
+        = [&](QGroupBox *box, QButtonGroup *group, const QString &arrayName, const auto &choices) {
+              QPalette captionPalette = box->palette();
+              captionPalette.setColor(QPalette::ButtonText, colour(white));
+              for (const Choice &choice : choices) {
+                  auto *button = new ChoiceButton(choice.index, text(choice.caption), box);
+                  button->setObjectName(arrayName + u'(' + QString::number(choice.index) + u')');
+                  button->setGeometry(twips(240, choice.top, 975, 375));
+                  button->setFont(boldFont(QStringLiteral("MS Sans Serif"), 9.75));
+                  button->setPalette(captionPalette);
+                  button->setAccessibleName(text(choice.accessibleName));
+                  group->addButton(button, choice.index);
+                  button->keepGroupInTabChain();
+                  tabOrder.emplace_back(choice.tab, button);
+              }
+          };
     auto makeField = [&](QGroupBox *box, const QString &name, const QString &initial, int tab,
                          const QString &accessibleName) {
         auto *field = new QLineEdit(initial, box);
@@ -161,8 +168,9 @@ Form1::Form1(Services &services, QWidget *parent)
     std::vector<Choice> beforeField(std::begin(dieChoices), std::end(dieChoices) - 1);
     makeChoices(frame2, m_tip, QStringLiteral("Tip"), beforeField);
     m_text1 = makeField(frame2, QStringLiteral("Text1"), QStringLiteral("d25"), 12,
-                        QStringLiteral("Other die, number of faces"));
-    makeChoices(frame2, m_tip, QStringLiteral("Tip"), std::vector<Choice> {std::end(dieChoices)[-1]});
+        QStringLiteral("Other die, number of faces"));
+    makeChoices(
+        frame2, m_tip, QStringLiteral("Tip"), std::vector<Choice> {std::end(dieChoices)[-1]});
 
     QGroupBox *frame1
         = makeGroup(QStringLiteral("Frame1"), 240, 0, QStringLiteral("Number of dice"));
@@ -170,7 +178,7 @@ Form1::Form1(Services &services, QWidget *parent)
     m_kez->setObjectName(QStringLiteral("KEz"));
     makeChoices(frame1, m_kez, QStringLiteral("KEz"), countChoices);
     m_text2 = makeField(frame1, QStringLiteral("Text2"), QStringLiteral("10"), 1,
-                        QStringLiteral("Other number of dice, count"));
+        QStringLiteral("Other number of dice, count"));
 
     auto makeHidden = [&](const QString &name, int left, const QString &caption) {
         auto *label = new QLabel(caption, this);
@@ -191,7 +199,8 @@ Form1::Form1(Services &services, QWidget *parent)
     m_result->setFont(boldFont(QStringLiteral("Times New Roman"), resultPointSize));
     QPalette resultPalette = palette();
     resultPalette.setColor(QPalette::Window, colour(white));
-    resultPalette.setColor(QPalette::WindowText, QGuiApplication::palette().color(QPalette::WindowText));
+    resultPalette.setColor(
+        QPalette::WindowText, QGuiApplication::palette().color(QPalette::WindowText));
     m_result->setPalette(resultPalette);
     m_result->setAutoFillBackground(true);
     m_result->setAccessibleDescription(QStringLiteral("Total of the throw"));
@@ -201,7 +210,7 @@ Form1::Form1(Services &services, QWidget *parent)
     m_tip->button(firstDie)->setChecked(true);
 
     std::sort(tabOrder.begin(), tabOrder.end(),
-              [](const auto &a, const auto &b) { return a.first < b.first; });
+        [](const auto &a, const auto &b) { return a.first < b.first; });
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     m_text2->setFocus();

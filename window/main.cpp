@@ -24,7 +24,7 @@ int main(int argc, char *argv[])
     if (displayMissing()) {
         std::fputs("quellmark-dice: no display to show the window on (neither DISPLAY nor "
                    "WAYLAND_DISPLAY is set)\n",
-                   stderr);
+            stderr);
         return 1;
     }
     QApplication application(argc, argv);

@@ -12,8 +12,7 @@ class FakeControls : public Controls
 public:
     explicit FakeControls(QStringList &log)
         : m_log(log)
-    {
-    }
+    { }
 
     QString count = QStringLiteral("1");
     QString sides = QStringLiteral("6");

@@ -17,8 +17,7 @@ class FakeServices : public Services
 public:
     explicit FakeServices(QStringList &log)
         : m_log(log)
-    {
-    }
+    { }
 
     /// The values draw() returns, first to last; running out fails the test binary loudly.
     QList<double> draws;

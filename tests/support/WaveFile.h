@@ -7,8 +7,7 @@
 
 /// A RIFF wave file around the given sample bytes.
 inline QByteArray waveFile(const QByteArray &samples, std::uint32_t rate = 22050,
-                           std::uint16_t channels = 1, std::uint16_t bits = 16,
-                           std::uint16_t encoding = 1)
+    std::uint16_t channels = 1, std::uint16_t bits = 16, std::uint16_t encoding = 1)
 {
     auto le32 = [](std::uint32_t v) {
         QByteArray b(4, '\0');
