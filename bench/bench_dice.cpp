@@ -61,6 +61,11 @@ void rollFrames(benchmark::State &state)
 class Reporter : public benchmark::ConsoleReporter
 {
 public:
+    Reporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    }
+
     std::map<std::string, double> nsPerDie;
 
     void ReportRuns(const std::vector<Run> &runs) override

@@ -1,0 +1,74 @@
+// The cadence of a roll of 1 d6 with the real pause and event pump (the cue left out): each
+// frame's interval against the ideal 100 ms, and the roll's length against the ideal 10 x 100 ms.
+
+#include "FakeControls.h"
+#include "Roll.h"
+#include "RuntimeServices.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SilentServices : public RuntimeServices
+{
+public:
+    bool playSoundCue(const QString &) override { return false; }
+};
+
+class TimedControls : public FakeControls
+{
+public:
+    using FakeControls::FakeControls;
+    std::vector<Clock::time_point> shown;
+    void setResultText(const QString &text) override
+    {
+        shown.push_back(Clock::now());
+        FakeControls::setResultText(text);
+    }
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    constexpr int rolls = 5;
+    std::vector<double> overshoots;
+    std::vector<double> lengths;
+    for (int i = 0; i < rolls; ++i) {
+        QStringList log;
+        TimedControls controls(log);
+        SilentServices services;
+        Roll roll(controls, services);
+        const Clock::time_point start = Clock::now();
+        roll.run();
+        const Clock::time_point end = Clock::now();
+        lengths.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        for (std::size_t frame = 1; frame < controls.shown.size(); ++frame) {
+            const double interval = std::chrono::duration<double, std::milli>(
+                controls.shown[frame] - controls.shown[frame - 1])
+                                        .count();
+            overshoots.push_back(interval - Roll::pauseMs);
+        }
+    }
+    const double overshoot = median(overshoots);
+    const double length = median(lengths);
+    std::printf("cadence overshoot: %.3f ms per pause (%.4f x the ideal 100 ms, goal 0.15 ms)\n",
+                overshoot, (Roll::pauseMs + overshoot) / Roll::pauseMs);
+    std::printf("cadence roll: %.1f ms (%.4f x the ideal 1000 ms, goal 1002 ms)\n", length,
+                length / 1000.0);
+    return 0;
+}
