@@ -6,8 +6,6 @@
 
 #include <SDL.h>
 
-#include <memory>
-
 namespace waveplayer {
 
 namespace {
@@ -47,6 +45,12 @@ struct WaveData
     ~WaveData() { SDL_FreeWAV(samples); }
 };
 
+struct OpenDevice
+{
+    SDL_AudioDeviceID id;
+    ~OpenDevice() { SDL_CloseAudioDevice(id); }
+};
+
 } // namespace
 
 bool play(const QString &path)
@@ -71,9 +75,7 @@ bool play(const QString &path)
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device == 0)
         return false;
-    const std::unique_ptr<void, void (*)(void *)> closer(
-        reinterpret_cast<void *>(std::uintptr_t(device)),
-        [](void *id) { SDL_CloseAudioDevice(SDL_AudioDeviceID(std::uintptr_t(id))); });
+    const OpenDevice closer {device};
 
     if (SDL_QueueAudio(device, wave.samples, wave.length) != 0)
         return false;

@@ -288,7 +288,6 @@ void tst_Form1::clickDuringRollNestsSecondRoll()
     click(option("Tip", 100));
     QWidget *roll = find("Command1");
     QTimer::singleShot(250, roll, [this, roll] { click(roll); });
-    QStringList outerLast;
     const QStringList totals = rollAndRecord();
     QCOMPARE(m_services->cues, 2);
     QCOMPARE(totals.size(), 20);

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 namespace {
@@ -124,12 +125,12 @@ Form1::Form1(Services &services, QWidget *parent)
     m_command1->setAccessibleName(QStringLiteral("Roll"));
     tabOrder.emplace_back(20, m_command1);
 
-    auto makeGroup = [&](const QString &name, int left, int tab, const QString &accessibleName) {
+    // Group boxes take no focus, so their places in the Tab order are left out.
+    auto makeGroup = [&](const QString &name, int left, const QString &accessibleName) {
         auto *box = new QGroupBox(this);
         box->setObjectName(name);
         box->setGeometry(twips(left, 240, 1455, 3855));
         box->setAccessibleName(accessibleName);
-        (void)tab; // a group box takes no focus; its tab position only places it in the order
         return box;
     };
     auto makeChoices
@@ -159,21 +160,19 @@ Form1::Form1(Services &services, QWidget *parent)
         return field;
     };
 
-    QGroupBox *frame2 = makeGroup(QStringLiteral("Frame2"), 1920, 10, QStringLiteral("Die"));
+    QGroupBox *frame2 = makeGroup(QStringLiteral("Frame2"), 1920, QStringLiteral("Die"));
     QPalette frame2Palette = frame2->palette();
     frame2Palette.setColor(QPalette::WindowText, colour(black));
     frame2->setPalette(frame2Palette);
     m_tip = new QButtonGroup(this);
     m_tip->setObjectName(QStringLiteral("Tip"));
-    std::vector<Choice> beforeField(std::begin(dieChoices), std::end(dieChoices) - 1);
-    makeChoices(frame2, m_tip, QStringLiteral("Tip"), beforeField);
+    // Tip(6) is defined after the field, the others before it.
+    makeChoices(frame2, m_tip, QStringLiteral("Tip"), std::span(dieChoices).first(7));
     m_text1 = makeField(frame2, QStringLiteral("Text1"), QStringLiteral("d25"), 12,
         QStringLiteral("Other die, number of faces"));
-    makeChoices(
-        frame2, m_tip, QStringLiteral("Tip"), std::vector<Choice> {std::end(dieChoices)[-1]});
+    makeChoices(frame2, m_tip, QStringLiteral("Tip"), std::span(dieChoices).last(1));
 
-    QGroupBox *frame1
-        = makeGroup(QStringLiteral("Frame1"), 240, 0, QStringLiteral("Number of dice"));
+    QGroupBox *frame1 = makeGroup(QStringLiteral("Frame1"), 240, QStringLiteral("Number of dice"));
     m_kez = new QButtonGroup(this);
     m_kez->setObjectName(QStringLiteral("KEz"));
     makeChoices(frame1, m_kez, QStringLiteral("KEz"), countChoices);
