@@ -67,8 +67,8 @@ int main(int argc, char **argv)
     const double overshoot = median(overshoots);
     const double length = median(lengths);
     std::printf("cadence overshoot: %.3f ms per pause (%.4f x the ideal 100 ms, goal 0.15 ms)\n",
-                overshoot, (Roll::pauseMs + overshoot) / Roll::pauseMs);
+        overshoot, (Roll::pauseMs + overshoot) / Roll::pauseMs);
     std::printf("cadence roll: %.1f ms (%.4f x the ideal 1000 ms, goal 1002 ms)\n", length,
-                length / 1000.0);
+        length / 1000.0);
     return 0;
 }

@@ -63,8 +63,7 @@ class Reporter : public benchmark::ConsoleReporter
 public:
     Reporter()
         : ConsoleReporter(OO_Tabular)
-    {
-    }
+    { }
 
     std::map<std::string, double> nsPerDie;
 

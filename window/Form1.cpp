@@ -1,7 +1,9 @@
 #include "Form1.h"
 
 #include "ChoiceButton.h"
+#include "GroupFrame.h"
 #include "Taskbar.h"
+#include "dice-32.xpm"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -104,7 +106,9 @@ Form1::Form1(Services &services, QWidget *parent)
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf16(u"Quellmark Dice Rolling System \u00e3"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/dice-32.png")));
+    // Compiled in as XPM, which Qt reads itself: a PNG would be offered to every image format
+    // plugin first, and loading them costs more than the rest of the window.
+    setWindowIcon(QIcon(QPixmap::fromImage(QImage(dice_32))));
     setFixedSize(8295 / twipsPerPixel, 4350 / twipsPerPixel);
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, colour(windowColour));
@@ -127,7 +131,7 @@ Form1::Form1(Services &services, QWidget *parent)
 
     // Group boxes take no focus, so their places in the Tab order are left out.
     auto makeGroup = [&](const QString &name, int left, const QString &accessibleName) {
-        auto *box = new QGroupBox(this);
+        auto *box = new GroupFrame(this);
         box->setObjectName(name);
         box->setGeometry(twips(left, 240, 1455, 3855));
         box->setAccessibleName(accessibleName);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QGroupBox>
+
+/// A group box without a caption, drawn as an etched frame. The style's own group box frame is
+/// a picture, and reading the first picture loads every image format plugin of Qt: a tenth of
+/// the time the window takes to appear.
+class GroupFrame : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    explicit GroupFrame(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
