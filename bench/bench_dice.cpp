@@ -71,19 +71,33 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
             const double dice = run.benchmark_name().find("rollFrames") != std::string::npos
                 ? double(dicePerFrame * Roll::frames)
                 : double(dicePerFrame);
-            nsPerDie[run.benchmark_name()]
-                = run.real_accumulated_time / double(run.iterations) / dice * 1e9;
+            std::string name = run.run_name.str();
+            name = name.substr(0, name.find("/repeats:"));
+            nsPerDie[name] = run.real_accumulated_time / double(run.iterations) / dice * 1e9;
         }
     }
 };
 
 } // namespace
 
-BENCHMARK(bareLoop)->Arg(6)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(rollFrames)->Arg(6)->Arg(100)->Unit(benchmark::kMillisecond);
+// Medians of several repetitions: a shared machine's noise moves single runs by half.
+BENCHMARK(bareLoop)
+    ->Arg(6)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(rollFrames)
+    ->Arg(6)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char **argv)
 {

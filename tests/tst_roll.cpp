@@ -20,6 +20,7 @@ private Q_SLOTS:
     void sidesTypedDuringRollAreNotStripped();
     void failureInLaterFrameKeepsShownTotal();
     void clickDuringRollNestsWholeRoll();
+    void nested100DeepEndsOnOuterTenth();
     void closeDuringRoll();
     void windowDestroyedDuringNestedRoll();
 };
@@ -306,6 +307,36 @@ void tst_Roll::clickDuringRollNestsWholeRoll()
     QCOMPARE(log.filter("cue").size(), 2);
     // The outer roll's tenth total is the result, not the nested roll's.
     QCOMPARE(controls.result, "20");
+}
+
+void tst_Roll::nested100DeepEndsOnOuterTenth()
+{
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    services.logDice = false;
+    controls.sides = "2000";
+    // Draw k shows the total k + 1, so each total tells which draw made it.
+    for (int k = 0; k < 101 * Roll::frames; ++k)
+        services.draws << (k + 0.5) / 2000;
+    Roll roll(controls, services);
+    int depth = 1;
+    services.onPump = [&] {
+        // Every roll's first pump starts the next, until 101 rolls wait inside each other.
+        if (depth < 101 && controls.results.size() == depth) {
+            ++depth;
+            roll.run();
+        }
+    };
+
+    roll.run();
+
+    QCOMPARE(controls.results.size(), 1010);
+    QCOMPARE(controls.results[100], "101"); // the hundredth nested roll's first frame
+    QCOMPARE(controls.results.mid(101, 9),
+             QStringList({"102", "103", "104", "105", "106", "107", "108", "109", "110"}));
+    QCOMPARE(controls.result, "1010"); // the outer roll's tenth frame comes last
+    QCOMPARE(log.filter("cue").size(), 101);
 }
 
 void tst_Roll::closeDuringRoll()

@@ -3,6 +3,7 @@
 #include "RuntimeServices.h"
 
 #include <functional>
+#include <optional>
 
 /// The program's real services with the sound cue replaced by a counter, so a window test can
 /// roll without an audio device and see each frame at its pump.
@@ -13,11 +14,21 @@ public:
     int pumps = 0;
     /// Runs at each frame's pump, before the events are processed.
     std::function<void()> onPump;
+    /// Runs while the cue "plays": no event is processed meanwhile.
+    std::function<void()> onCue;
+    /// When set, the pause lasts this long instead of what the roll asks for.
+    std::optional<std::uint32_t> pauseMs;
 
     bool playSoundCue(const QString &) override
     {
         ++cues;
+        if (onCue)
+            onCue();
         return false;
+    }
+    void pause(std::uint32_t milliseconds) override
+    {
+        RuntimeServices::pause(pauseMs.value_or(milliseconds));
     }
     void pumpEvents() override
     {
