@@ -30,10 +30,10 @@ QString find(const QString &name, const QStringList &directories)
             return exact.filePath();
         // Sound files copied from elsewhere often change case ("har233.wav"); take the first such
         // name in a fixed order, so the choice does not depend on the directory's layout.
-        const QStringList entries
-            = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        // Regular files only: reading a FIFO or a device of that name might never end.
+        const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden, QDir::Name);
         for (const QString &entry : entries) {
-            if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            if (entry.compare(name, Qt::CaseInsensitive) == 0 && QFileInfo(dir, entry).isFile())
                 return dir.filePath(entry);
         }
     }

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 class tst_Module1 : public QObject
 {
@@ -17,6 +19,7 @@ private Q_SLOTS:
     void findsNameInAnyCase();
     void unplayable_data();
     void unplayable();
+    void longFilePlaysToItsEnd();
     void noAudioDevice_data();
     void noAudioDevice();
     void lookupOrder();
@@ -29,16 +32,16 @@ private:
         int ms = -1;
         QByteArray stderrText;
     };
-    Played play(
-        const QString &directory, const QString &name, const QProcessEnvironment &extra = {});
+    Played play(const QString &directory, const QString &name,
+        const QProcessEnvironment &extra = {}, bool asNobody = false);
 };
 
 namespace {
 constexpr int rate = 22050;
 }
 
-tst_Module1::Played tst_Module1::play(
-    const QString &directory, const QString &name, const QProcessEnvironment &extra)
+tst_Module1::Played tst_Module1::play(const QString &directory, const QString &name,
+    const QProcessEnvironment &extra, bool asNobody)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -48,7 +51,15 @@ tst_Module1::Played tst_Module1::play(
         env.insert(key, extra.value(key));
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(directory);
-    process.start(QStringLiteral(CUE_PLAYER), {name});
+    if (asNobody) {
+        // Root reads any file; an unreadable one needs an ordinary user, who may not reach the
+        // build tree: a copy of the player in the test's directory runs as nobody.
+        const QString copy = directory + "/cue_player";
+        QFile::copy(QStringLiteral(CUE_PLAYER), copy);
+        process.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", copy, name});
+    } else {
+        process.start(QStringLiteral(CUE_PLAYER), {name});
+    }
     Played played;
     if (!process.waitForFinished(30'000))
         return played;
@@ -97,35 +108,91 @@ void tst_Module1::findsNameInAnyCase()
 void tst_Module1::unplayable_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("directory");
-    const QByteArray good = waveFile(patternSamples(rate / 10), rate);
-    QTest::addRow("missing") << QByteArray() << false;
-    QTest::addRow("empty") << QByteArray("") << false;
-    QTest::addRow("cut inside the header") << good.left(30) << false;
+    QTest::addColumn<QString>("kind"); // "file", "missing", "directory", "fifo", "unreadable"
+    QTest::addColumn<int>("result"); // 0 or 1; -1 where either is right, as long as it is prompt
+
+    const QByteArray samples = patternSamples(rate / 10);
+    const QByteArray good = waveFile(samples, rate);
+    auto patched = [&](int offset, std::uint32_t value) {
+        QByteArray wave = good;
+        qToLittleEndian(value, wave.data() + offset);
+        return wave;
+    };
+    // Offsets in the header: 4 RIFF size, 22 channels, 24 rate, 34 bits, 40 data size.
+    QTest::addRow("missing") << QByteArray() << "missing" << 0;
+    QTest::addRow("empty") << QByteArray("") << "file" << 0;
+    QTest::addRow("cut inside the header") << good.left(30) << "file" << 0;
+    QTest::addRow("cut inside the samples") << good.left(good.size() / 2) << "file" << -1;
     QByteArray garbage;
     for (int i = 0; i < 4096; ++i)
         garbage.append(char((i * 131 + 7) % 256));
-    QTest::addRow("garbage") << garbage << false;
-    QTest::addRow("a text file") << QByteArray("not a sound\n") << false;
-    QTest::addRow("a directory of that name") << QByteArray() << true;
+    QTest::addRow("garbage") << garbage << "file" << 0;
+    QTest::addRow("a text file") << QByteArray("not a sound\n") << "file" << 0;
+    QTest::addRow("data size far beyond the file") << patched(40, 0xFFFFFFF0u) << "file" << -1;
+    QTest::addRow("RIFF size far beyond the file") << patched(4, 0xFFFFFFFFu) << "file" << -1;
+    QTest::addRow("sample rate 0") << patched(24, 0) << "file" << 0;
+    QTest::addRow("sample rate 2^32-1") << patched(24, 0xFFFFFFFFu) << "file" << 0;
+    QByteArray channels = good;
+    qToLittleEndian(std::uint16_t(0), channels.data() + 22);
+    QTest::addRow("no channels") << channels << "file" << 0;
+    qToLittleEndian(std::uint16_t(255), channels.data() + 22);
+    QTest::addRow("255 channels") << channels << "file" << -1;
+    QByteArray bits = good;
+    qToLittleEndian(std::uint16_t(3), bits.data() + 34);
+    QTest::addRow("3-bit samples") << bits << "file" << 0;
+    QTest::addRow("ADPCM with nonsense blocks")
+        << waveFile(samples, rate, 1, 4, 2) << "file" << 0;
+    QTest::addRow("unknown encoding") << waveFile(samples, rate, 1, 16, 0x1234) << "file" << 0;
+    QTest::addRow("a directory of that name") << QByteArray() << "directory" << 0;
+    QTest::addRow("a FIFO of that name") << QByteArray() << "fifo" << 0;
+    QTest::addRow("an unreadable file") << good << "unreadable" << 0;
 }
 
 void tst_Module1::unplayable()
 {
     QFETCH(QByteArray, content);
-    QFETCH(bool, directory);
+    QFETCH(QString, kind);
+    QFETCH(int, result);
     QTemporaryDir dir;
-    if (directory) {
+    const QString path = dir.filePath("HAR233.WAV");
+    if (kind == "directory") {
         QVERIFY(QDir(dir.path()).mkdir("HAR233.WAV"));
-    } else if (!content.isNull()) {
-        QFile file(dir.filePath("HAR233.WAV"));
+    } else if (kind == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+    } else if (kind != "missing") {
+        QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content);
     }
-    const Played played = play(dir.path(), "HAR233.WAV");
-    QCOMPARE(played.result, 0);
+    const bool asNobody = kind == "unreadable";
+    if (asNobody) {
+        QFile::setPermissions(path, {});
+        QFile::setPermissions(dir.path(), QFile::Permissions(0x7777));
+        if (geteuid() != 0 && QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("this user reads files without read permission");
+    }
+
+    const Played played = play(dir.path(), "HAR233.WAV", {}, asNobody && geteuid() == 0);
+
+    if (result >= 0)
+        QCOMPARE(played.result, result);
+    else
+        QVERIFY2(played.result == 0 || played.result == 1, "the program did not report");
     QCOMPARE(played.stderrText, QByteArray());
     QVERIFY2(played.ms < 1000, qPrintable(QString::number(played.ms)));
+}
+
+void tst_Module1::longFilePlaysToItsEnd()
+{
+    // A long cue is played whole, and the throw (the window) waits for it.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("HAR233.WAV"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(waveFile(patternSamples(rate * 4), rate));
+    file.close();
+    const Played played = play(dir.path(), "HAR233.WAV");
+    QCOMPARE(played.result, 1);
+    QVERIFY2(played.ms >= 3950, qPrintable(QString::number(played.ms)));
 }
 
 void tst_Module1::noAudioDevice_data()
