@@ -4,9 +4,9 @@
 //   bench_cue DIRECTORY_WITH_HAR233.WAV
 
 #include "Module1.h"
+#include "WavePlayer.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <chrono>
@@ -20,13 +20,12 @@ int main(int argc, char **argv)
         return 2;
     }
     QDir::setCurrent(QString::fromLocal8Bit(argv[1]));
-    QFile cue(QStringLiteral("HAR233.WAV"));
-    if (!cue.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "bench_cue: no HAR233.WAV in %s\n", argv[1]);
+    const auto cue = waveplayer::inspect(QStringLiteral("HAR233.WAV"));
+    if (!cue) {
+        std::fprintf(stderr, "bench_cue: no playable HAR233.WAV in %s\n", argv[1]);
         return 1;
     }
-    // A 44-byte header of 16-bit mono PCM at 44.1 kHz, as our cue is.
-    const double lengthMs = double(cue.size() - 44) / 2 / 44100 * 1000;
+    const double lengthMs = double(cue->frames) * 1000 / cue->frequency;
 
     using Clock = std::chrono::steady_clock;
     std::vector<double> calls;

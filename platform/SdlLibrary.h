@@ -8,7 +8,7 @@
     X(SDL_InitSubSystem)                                                                           \
     X(SDL_SetHint)                                                                                 \
     X(SDL_LogSetOutputFunction)                                                                    \
-    X(SDL_RWFromFile)                                                                              \
+    X(SDL_RWFromConstMem)                                                                          \
     X(SDL_LoadWAV_RW)                                                                              \
     X(SDL_FreeWAV)                                                                                 \
     X(SDL_OpenAudioDevice)                                                                         \

@@ -4,6 +4,9 @@
 #include "SdlLibrary.h"
 
 #include <QFile>
+#include <QtEndian>
+
+#include <limits>
 
 namespace waveplayer {
 
@@ -43,7 +46,51 @@ struct WaveData
     Uint8 *samples = nullptr;
     Uint32 length = 0;
     ~WaveData() { sdl.SDL_FreeWAV(samples); }
+
+    Uint32 frameBytes() const { return SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels; }
+    Uint64 lengthMs() const { return Uint64(length / frameBytes()) * 1000 / Uint64(spec.freq); }
 };
+
+// Shortens every RIFF chunk that claims more bytes than the file holds to what it holds. SDL
+// allocates what a chunk claims before it reads, so a 60-byte file claiming 4 GiB of samples
+// would otherwise cost 4 GiB; what is there still plays, as SDL plays a cut file.
+void clampChunks(QByteArray &riff)
+{
+    auto length = [&](qsizetype at) { return qFromLittleEndian<quint32>(riff.constData() + at); };
+    auto setLength = [&](qsizetype at, quint32 value) { qToLittleEndian(value, riff.data() + at); };
+    if (riff.size() < 12)
+        return;
+    if (length(4) > quint32(riff.size() - 8))
+        setLength(4, quint32(riff.size() - 8));
+    qsizetype at = 12;
+    while (at + 8 <= riff.size()) {
+        const quint64 room = quint64(riff.size() - at - 8);
+        quint64 claimed = length(at + 4);
+        if (claimed > room) {
+            claimed = room;
+            setLength(at + 4, quint32(claimed));
+        }
+        at += 8 + qsizetype(claimed) + qsizetype(claimed & 1);
+    }
+}
+
+// Reads the whole file; false when it is not a wave file SDL can play.
+bool load(const QString &path, WaveData &wave)
+{
+    QFile file(path);
+    // Beyond 2 GiB a RIFF file's 32-bit sizes no longer describe it (and SDL reads by int).
+    if (!file.open(QIODevice::ReadOnly) || file.size() > std::numeric_limits<int>::max())
+        return false;
+    QByteArray riff = file.readAll();
+    clampChunks(riff);
+    const SdlLibrary &sdl = wave.sdl;
+    SDL_RWops *memory = sdl.SDL_RWFromConstMem(riff.constData(), int(riff.size()));
+    if (!memory)
+        return false;
+    if (!sdl.SDL_LoadWAV_RW(memory, 1, &wave.spec, &wave.samples, &wave.length))
+        return false;
+    return wave.frameBytes() > 0 && wave.spec.freq > 0;
+}
 
 struct OpenDevice
 {
@@ -53,6 +100,18 @@ struct OpenDevice
 };
 
 } // namespace
+
+std::optional<WaveInfo> inspect(const QString &path)
+{
+    const SdlLibrary *sdl = sdlLibrary();
+    if (!sdl)
+        return {};
+    WaveData wave {*sdl};
+    if (!load(path, wave))
+        return {};
+    return WaveInfo {wave.spec.freq, wave.spec.channels, SDL_AUDIO_BITSIZE(wave.spec.format),
+        wave.length / wave.frameBytes(), wave.lengthMs()};
+}
 
 bool play(const QString &path)
 {
@@ -64,14 +123,10 @@ bool play(const QString &path)
         return false;
 
     WaveData wave {sdl};
-    SDL_RWops *file = sdl.SDL_RWFromFile(QFile::encodeName(path).constData(), "rb");
-    if (!file)
+    if (!load(path, wave))
         return false;
-    if (!sdl.SDL_LoadWAV_RW(file, 1, &wave.spec, &wave.samples, &wave.length))
-        return false;
-    const Uint32 frameBytes = SDL_AUDIO_BITSIZE(wave.spec.format) / 8 * wave.spec.channels;
-    if (wave.length == 0 || frameBytes == 0 || wave.spec.freq <= 0)
-        return wave.length == 0;
+    if (wave.length == 0)
+        return true;
 
     SDL_AudioSpec wanted = wave.spec;
     wanted.samples = bufferFrames(wave.spec.freq);
@@ -86,7 +141,7 @@ bool play(const QString &path)
         return false;
     sdl.SDL_PauseAudioDevice(device, 0);
 
-    const Uint64 lengthMs = Uint64(wave.length / frameBytes) * 1000 / Uint64(wave.spec.freq);
+    const Uint64 lengthMs = wave.lengthMs();
     const Uint64 bufferMs = Uint64(wanted.samples) * 1000 / Uint64(wave.spec.freq) + 1;
     // A device that stops taking samples must not hold the window for ever.
     const Uint64 deadline = sdl.SDL_GetTicks64() + lengthMs + 2000;

@@ -1,0 +1,33 @@
+// libFuzzer target: the path a sound file takes before it reaches a device. The input is
+// written to a file called HAR233.WAV, found through the same lookup as the cue, and read by the
+// same loader SDL plays from.
+
+#include "SoundLookup.h"
+#include "WavePlayer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static QTemporaryDir directory;
+    const QString path = directory.filePath(QStringLiteral("HAR233.WAV"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        std::abort();
+    file.write(reinterpret_cast<const char *>(data), qint64(size));
+    file.close();
+
+    const QString found = soundlookup::find(QStringLiteral("har233.wav"), {directory.path()});
+    if (found != path)
+        std::abort();
+    if (const auto wave = waveplayer::inspect(found)) {
+        if (wave->frequency <= 0 || wave->channels <= 0 || wave->bitsPerSample <= 0)
+            std::abort();
+    }
+    return 0;
+}
