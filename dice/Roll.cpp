@@ -38,11 +38,6 @@ Roll::Roll(Controls &controls, Services &services)
     , m_services(services)
 { }
 
-double Roll::dieValue(double sides, double r)
-{
-    return std::floor(sides * r) + 1;
-}
-
 void Roll::run()
 {
     const std::weak_ptr<char> alive = m_lifetime;
@@ -85,13 +80,9 @@ void Roll::run()
                     notConverted(QStringLiteral("number of faces"), text, sides.status));
                 return;
             }
-            total = dieValue(sides.value, r);
             // No event is processed inside a frame, so the sides text cannot change before the
             // pump: the first die's conversion holds for the whole frame.
-            for (std::int64_t die = 2; die <= dice; ++die) {
-                m_services.reseed();
-                total += dieValue(sides.value, m_services.draw());
-            }
+            total = m_services.throwDice(dieValue(sides.value, r), dice - 1, sides.value);
         }
         if (!std::isfinite(total)) {
             m_controls.reportRollFailure(QStringLiteral("The total is too large to be shown."));

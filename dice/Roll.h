@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -29,7 +30,7 @@ public:
     void run();
 
     /// The value of one die: floor(sides x r) + 1.
-    static double dieValue(double sides, double r);
+    static double dieValue(double sides, double r) { return std::floor(sides * r) + 1; }
 
 private:
     Controls &m_controls;

@@ -31,6 +31,11 @@ public:
     virtual void reseed() = 0;
     /// The next uniform random value r, 0 <= r < 1.
     virtual double draw() = 0;
+    /// Adds `count` dice of `sides` faces to `total`, one after the other, each thrown with a
+    /// reseed and a draw of its own, and returns the new total. The roll's inner loop: services
+    /// whose reseed and draw are cheap override it to save two calls through this interface per
+    /// die, and must keep its order of calls.
+    virtual double throwDice(double total, std::int64_t count, double sides);
     /// A non-negative integer as decimal digits.
     virtual QString integerToText(std::int16_t value) const = 0;
     /// Reads a text as a double-precision number.

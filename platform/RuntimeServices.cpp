@@ -2,6 +2,7 @@
 
 #include "Conversions.h"
 #include "Module1.h"
+#include "Roll.h"
 
 #include <QCoreApplication>
 
@@ -22,17 +23,34 @@ void RuntimeServices::pumpEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+namespace {
+// The reseed runs before every die, up to a million times a frame, so it reads the cheapest
+// clock there is: the seconds of the time of day. What keeps the dice random is the state the
+// reading is folded into, not the reading.
+std::uint64_t clockReading()
+{
+    return std::uint64_t(std::time(nullptr));
+}
+} // namespace
+
 void RuntimeServices::reseed()
 {
-    // The reseed runs before every die, up to a million times a frame, so it reads the cheapest
-    // clock there is: the seconds of the time of day. What keeps the dice random is the state the
-    // reading is folded into, not the reading.
-    m_random.reseed(std::uint64_t(std::time(nullptr)));
+    m_random.reseed(clockReading());
 }
 
 double RuntimeServices::draw()
 {
     return m_random.draw();
+}
+
+double RuntimeServices::throwDice(double total, std::int64_t count, double sides)
+{
+    // Services::throwDice with the reseed and the draw inlined.
+    for (std::int64_t die = 0; die < count; ++die) {
+        m_random.reseed(clockReading());
+        total += Roll::dieValue(sides, m_random.draw());
+    }
+    return total;
 }
 
 QString RuntimeServices::integerToText(std::int16_t value) const

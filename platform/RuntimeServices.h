@@ -13,6 +13,7 @@ public:
     void pumpEvents() override;
     void reseed() override;
     double draw() override;
+    double throwDice(double total, std::int64_t count, double sides) override;
     QString integerToText(std::int16_t value) const override;
     TextNumber textToNumber(QStringView text) const override;
     QString numberToText(double value) const override;

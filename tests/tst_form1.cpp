@@ -154,6 +154,15 @@ void tst_Form1::windowFrame()
     QCOMPARE(result->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(result->font().pointSizeF(), 65.25);
     QVERIFY(result->font().bold());
+    // The named fonts where a machine has them, else their free stand-ins.
+    const QString totalFont = QFontInfo(result->font()).family().section(" [", 0, 0);
+    QVERIFY2(
+        totalFont == "Times New Roman" || totalFont == "Liberation Serif", qPrintable(totalFont));
+    const QString rollFont = QFontInfo(find("Command1")->font()).family().section(" [", 0, 0);
+    QVERIFY2(rollFont == "Palatino Linotype" || rollFont == "P052", qPrintable(rollFont));
+    const QString captionFont = QFontInfo(option("KEz", 1)->font()).family().section(" [", 0, 0);
+    QVERIFY2(captionFont == "MS Sans Serif" || captionFont == "Liberation Sans",
+        qPrintable(captionFont));
     auto *roll = find<QPushButton>("Command1");
     QCOMPARE(roll->palette().color(QPalette::Button), QColor(Qt::white));
     QCOMPARE(roll->font().pointSizeF(), 24.0);

@@ -88,8 +88,8 @@ void tst_RandomSource::faceDistribution()
     const int n = faces * perFace;
     std::vector<int> counts(std::size_t(faces), 0);
     for (int i = 0; i < n; ++i) {
-        services.reseed();
-        const double value = Roll::dieValue(faces, services.draw());
+        // One die at a time through the roll's own inner loop, reseed and draw included.
+        const double value = services.throwDice(0, 1, faces);
         QVERIFY(value >= 1 && value <= faces);
         ++counts[std::size_t(value) - 1];
     }

@@ -75,11 +75,23 @@ constexpr QRgb black = 0x00000000;
 constexpr qreal resultPointSize = 65.25;
 constexpr qreal smallestResultPointSize = 6;
 
-QFont boldFont(const QString &family, qreal pointSize)
+// The fonts the window was drawn with, each followed by the free fonts that stand in for it.
+const QStringList captionFonts {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+    QStringLiteral("DejaVu Sans")};
+const QStringList rollFonts {
+    QStringLiteral("Palatino Linotype"), QStringLiteral("P052"), QStringLiteral("DejaVu Serif")};
+const QStringList totalFonts {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+    QStringLiteral("DejaVu Serif")};
+
+QFont boldFont(const QStringList &families, qreal pointSize)
 {
-    QFont font(family);
+    QFont font;
+    font.setFamilies(families);
     font.setPointSizeF(pointSize);
     font.setBold(true);
+    // These fonts only ever show Latin letters and digits, which all three stand-ins have: no
+    // fallback fonts are needed, and asking fontconfig for them costs milliseconds at start.
+    font.setStyleStrategy(QFont::NoFontMerging);
     return font;
 }
 
@@ -96,13 +108,6 @@ Form1::Form1(Services &services, QWidget *parent)
     , m_selection(*this, services)
     , m_roll(*this, services)
 {
-    // The fonts the window was drawn with, and the free fonts metric-compatible with them.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-        {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Palatino Linotype"),
-        {QStringLiteral("P052"), QStringLiteral("DejaVu Serif")});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
-        {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf16(u"Quellmark Dice Rolling System \u00e3"));
@@ -120,7 +125,7 @@ Form1::Form1(Services &services, QWidget *parent)
     m_command1 = new QPushButton(QStringLiteral("Roll"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(twips(3720, 1320, 1455, 1455));
-    m_command1->setFont(boldFont(QStringLiteral("Palatino Linotype"), 24));
+    m_command1->setFont(boldFont(rollFonts, 24));
     m_command1->setAutoDefault(false);
     m_command1->setDefault(false);
     QPalette rollPalette = m_command1->palette();
@@ -145,7 +150,7 @@ Form1::Form1(Services &services, QWidget *parent)
                   auto *button = new ChoiceButton(choice.index, text(choice.caption), box);
                   button->setObjectName(arrayName + u'(' + QString::number(choice.index) + u')');
                   button->setGeometry(twips(240, choice.top, 975, 375));
-                  button->setFont(boldFont(QStringLiteral("MS Sans Serif"), 9.75));
+                  button->setFont(boldFont(captionFonts, 9.75));
                   button->setPalette(captionPalette);
                   button->setAccessibleName(text(choice.accessibleName));
                   group->addButton(button, choice.index);
@@ -199,7 +204,7 @@ Form1::Form1(Services &services, QWidget *parent)
     m_result->setAlignment(Qt::AlignCenter);
     m_result->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_result->setLineWidth(1);
-    m_result->setFont(boldFont(QStringLiteral("Times New Roman"), resultPointSize));
+    m_result->setFont(boldFont(totalFonts, resultPointSize));
     QPalette resultPalette = palette();
     resultPalette.setColor(QPalette::Window, colour(white));
     resultPalette.setColor(
