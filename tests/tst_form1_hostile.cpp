@@ -84,7 +84,7 @@ QString tst_Form1Hostile::roll()
 
 void tst_Form1Hostile::typedInput_data()
 {
-    QTest::addColumn<QString>("field"); // "Text2", the count, or "Text1", the die
+    QTest::addColumn<QString>("field"); // "Text2", the count, "Text1", the die, or "both"
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("lowest"); // range of every total, when the throw goes through
     QTest::addColumn<double>("highest");
@@ -101,55 +101,90 @@ void tst_Form1Hostile::typedInput_data()
     const QString fffd = QString(QChar::ReplacementCharacter);
 
     // The count, with one d6.
-    QTest::addRow("count empty") << "Text2" << "" << none << none << notNumber("dice", "") << "";
-    QTest::addRow("count blanks") << "Text2" << "   " << none << none << notNumber("dice", "   ")
-                                  << "   ";
+    QTest::addRow("count empty") << "Text2"
+                                 << "" << none << none << notNumber("dice", "") << "";
+    QTest::addRow("count blanks") << "Text2"
+                                  << "   " << none << none << notNumber("dice", "   ") << "   ";
     for (const char *text : {"abc", "nan", "inf", "0x10", "1,5"})
         QTest::addRow("count %s", text)
             << "Text2" << text << none << none << notNumber("dice", text) << text;
-    QTest::addRow("count 1e400") << "Text2" << "1e400" << none << none
-                                 << tooLarge("dice", "1e400") << "1e400";
-    QTest::addRow("count -1e400") << "Text2" << "-1e400" << none << none
-                                  << tooLarge("dice", "-1e400") << "-1e400";
-    QTest::addRow("count 2.5 throws 2") << "Text2" << "2.5" << 2.0 << 12.0 << "" << "2.5";
-    QTest::addRow("count -2 throws none") << "Text2" << "-2" << 0.0 << 0.0 << "" << "-2";
-    QTest::addRow("count 0 throws none") << "Text2" << "0" << 0.0 << 0.0 << "" << "0";
-    QTest::addRow("count 1e6") << "Text2" << "1e6" << 1e6 << 6e6 << "" << "1e6";
+    QTest::addRow("count 1e400") << "Text2"
+                                 << "1e400" << none << none << tooLarge("dice", "1e400") << "1e400";
+    QTest::addRow("count -1e400") << "Text2"
+                                  << "-1e400" << none << none << tooLarge("dice", "-1e400")
+                                  << "-1e400";
+    QTest::addRow("count 2.5 throws 2") << "Text2"
+                                        << "2.5" << 2.0 << 12.0 << ""
+                                        << "2.5";
+    QTest::addRow("count -2 throws none") << "Text2"
+                                          << "-2" << 0.0 << 0.0 << ""
+                                          << "-2";
+    QTest::addRow("count 0 throws none") << "Text2"
+                                         << "0" << 0.0 << 0.0 << ""
+                                         << "0";
+    QTest::addRow("count 1e6") << "Text2"
+                               << "1e6" << 1e6 << 6e6 << ""
+                               << "1e6";
     QTest::addRow("count 1000001")
-        << "Text2" << "1000001" << none << none
-        << "The number of dice \"1000001\" is more than the limit of 1,000,000." << "1000001";
+        << "Text2"
+        << "1000001" << none << none
+        << "The number of dice \"1000001\" is more than the limit of 1,000,000."
+        << "1000001";
     QTest::addRow("count of 10000 digits")
         << "Text2" << QString(10000, u'7') << none << none
         << tooLarge("dice", QString(40, u'7') + QChar(0x2026)) << QString(10000, u'7');
     QTest::addRow("count in Arabic-Indic digits")
         << "Text2" << QString::fromUtf16(u"\u0663") << none << none
         << notNumber("dice", QString::fromUtf16(u"\u0663")) << QString::fromUtf16(u"\u0663");
-    QTest::addRow("count with a NUL") << "Text2" << QString::fromUtf16(u"6\u0000", 2) << none
-                                      << none << notNumber("dice", "6" + fffd)
-                                      << QString::fromUtf16(u"6\u0000", 2);
+    QTest::addRow("count with a NUL")
+        << "Text2" << QString::fromUtf16(u"6\u0000", 2) << none << none
+        << notNumber("dice", "6" + fffd) << QString::fromUtf16(u"6\u0000", 2);
     QTest::addRow("count with control characters")
         << "Text2" << QString::fromUtf16(u"\u001b[6\u0007") << none << none
         << notNumber("dice", fffd + "[6" + fffd) << QString::fromUtf16(u"\u001b[6\u0007");
-    QTest::addRow("count \" 6 \"") << "Text2" << " 6 " << 6.0 << 36.0 << "" << " 6 ";
-    QTest::addRow("count +6") << "Text2" << "+6" << 6.0 << 36.0 << "" << "+6";
+    QTest::addRow("1e300 dice of 1e300 faces")
+        << "both"
+        << "1e300" << none << none
+        << "The number of dice \"1e300\" is more than the limit of 1,000,000."
+        << "1e300";
+    QTest::addRow("count \" 6 \"") << "Text2"
+                                   << " 6 " << 6.0 << 36.0 << ""
+                                   << " 6 ";
+    QTest::addRow("count +6") << "Text2"
+                              << "+6" << 6.0 << 36.0 << ""
+                              << "+6";
 
     // The die, with one die.
-    QTest::addRow("die d") << "Text1" << "d" << none << none << notNumber("faces", "") << "";
-    QTest::addRow("die dd6") << "Text1" << "dd6" << none << none << notNumber("faces", "d6")
-                             << "d6";
-    QTest::addRow("die D25") << "Text1" << "D25" << none << none << notNumber("faces", "D25")
-                             << "D25";
-    QTest::addRow("die empty") << "Text1" << "" << none << none << notNumber("faces", "") << "";
-    QTest::addRow("die abc") << "Text1" << "abc" << none << none << notNumber("faces", "abc")
-                             << "abc";
-    QTest::addRow("die 1e400") << "Text1" << "1e400" << none << none
-                               << tooLarge("faces", "1e400") << "1e400";
-    QTest::addRow("die \" 6 \"") << "Text1" << " 6 " << 1.0 << 6.0 << "" << " 6 ";
-    QTest::addRow("die +6") << "Text1" << "+6" << 1.0 << 6.0 << "" << "+6";
-    QTest::addRow("die d2.5") << "Text1" << "d2.5" << 1.0 << 3.0 << "" << "2.5";
-    QTest::addRow("die 0") << "Text1" << "0" << 1.0 << 1.0 << "" << "0";
-    QTest::addRow("die -2") << "Text1" << "-2" << -1.0 << 1.0 << "" << "-2";
-    QTest::addRow("die 1e300") << "Text1" << "1e300" << 1.0 << 1e300 << "" << "1e300";
+    QTest::addRow("die d") << "Text1"
+                           << "d" << none << none << notNumber("faces", "") << "";
+    QTest::addRow("die dd6") << "Text1"
+                             << "dd6" << none << none << notNumber("faces", "d6") << "d6";
+    QTest::addRow("die D25") << "Text1"
+                             << "D25" << none << none << notNumber("faces", "D25") << "D25";
+    QTest::addRow("die empty") << "Text1"
+                               << "" << none << none << notNumber("faces", "") << "";
+    QTest::addRow("die abc") << "Text1"
+                             << "abc" << none << none << notNumber("faces", "abc") << "abc";
+    QTest::addRow("die 1e400") << "Text1"
+                               << "1e400" << none << none << tooLarge("faces", "1e400") << "1e400";
+    QTest::addRow("die \" 6 \"") << "Text1"
+                                 << " 6 " << 1.0 << 6.0 << ""
+                                 << " 6 ";
+    QTest::addRow("die +6") << "Text1"
+                            << "+6" << 1.0 << 6.0 << ""
+                            << "+6";
+    QTest::addRow("die d2.5") << "Text1"
+                              << "d2.5" << 1.0 << 3.0 << ""
+                              << "2.5";
+    QTest::addRow("die 0") << "Text1"
+                           << "0" << 1.0 << 1.0 << ""
+                           << "0";
+    QTest::addRow("die -2") << "Text1"
+                            << "-2" << -1.0 << 1.0 << ""
+                            << "-2";
+    QTest::addRow("die 1e300") << "Text1"
+                               << "1e300" << 1.0 << 1e300 << ""
+                               << "1e300";
 }
 
 void tst_Form1Hostile::typedInput()
@@ -162,10 +197,14 @@ void tst_Form1Hostile::typedInput()
 
     // Put the text in the field as a paste would (it may hold what no key types), then choose
     // "Other", which copies the field whatever it holds.
-    auto *edit = static_cast<QLineEdit *>(find(field));
-    edit->setText(text);
-    QCOMPARE(edit->text(), text);
-    click(field == "Text2" ? "KEz(8)" : "Tip(0)");
+    const QStringList fields
+        = field == "both" ? QStringList {"Text2", "Text1"} : QStringList {field};
+    for (const QString &name : fields) {
+        auto *edit = static_cast<QLineEdit *>(find(name));
+        edit->setText(text);
+        QCOMPARE(edit->text(), text);
+        click(name == "Text2" ? "KEz(8)" : "Tip(0)");
+    }
 
     const QString shown = roll();
 
@@ -181,7 +220,8 @@ void tst_Form1Hostile::typedInput()
         QVERIFY(m_frames.isEmpty());
         QCOMPARE(label("Result"), "0"); // a stopped throw leaves the total as it was
     }
-    QTEST(label(field == "Text2" ? "Label1" : "Label2"), "label");
+    for (const QString &name : fields)
+        QTEST(label(name == "Text2" ? "Label1" : "Label2"), "label");
     QVERIFY(m_form->isVisible());
     QCOMPARE(m_services->cues, 1);
 }

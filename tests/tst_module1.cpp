@@ -19,7 +19,7 @@ private Q_SLOTS:
     void findsNameInAnyCase();
     void unplayable_data();
     void unplayable();
-    void longFilePlaysToItsEnd();
+    void largeFilePlaysToItsEnd();
     void noAudioDevice_data();
     void noAudioDevice();
     void lookupOrder();
@@ -40,8 +40,8 @@ namespace {
 constexpr int rate = 22050;
 }
 
-tst_Module1::Played tst_Module1::play(const QString &directory, const QString &name,
-    const QProcessEnvironment &extra, bool asNobody)
+tst_Module1::Played tst_Module1::play(
+    const QString &directory, const QString &name, const QProcessEnvironment &extra, bool asNobody)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -140,8 +140,7 @@ void tst_Module1::unplayable_data()
     QByteArray bits = good;
     qToLittleEndian(std::uint16_t(3), bits.data() + 34);
     QTest::addRow("3-bit samples") << bits << "file" << 0;
-    QTest::addRow("ADPCM with nonsense blocks")
-        << waveFile(samples, rate, 1, 4, 2) << "file" << 0;
+    QTest::addRow("ADPCM with nonsense blocks") << waveFile(samples, rate, 1, 4, 2) << "file" << 0;
     QTest::addRow("unknown encoding") << waveFile(samples, rate, 1, 16, 0x1234) << "file" << 0;
     QTest::addRow("a directory of that name") << QByteArray() << "directory" << 0;
     QTest::addRow("a FIFO of that name") << QByteArray() << "fifo" << 0;
@@ -182,14 +181,18 @@ void tst_Module1::unplayable()
     QVERIFY2(played.ms < 1000, qPrintable(QString::number(played.ms)));
 }
 
-void tst_Module1::longFilePlaysToItsEnd()
+void tst_Module1::largeFilePlaysToItsEnd()
 {
-    // A long cue is played whole, and the throw (the window) waits for it.
+    // A very large cue is played whole, and the throw (the window) waits for it: 4 s of 8
+    // channels of 32-bit float at 192 kHz, 24 MiB.
     QTemporaryDir dir;
     QFile file(dir.filePath("HAR233.WAV"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(waveFile(patternSamples(rate * 4), rate));
+    constexpr std::uint32_t highRate = 192000;
+    QByteArray samples(qsizetype(highRate) * 4 * 8 * 4, '\0');
+    file.write(waveFile(samples, highRate, 8, 32, 3));
     file.close();
+    QCOMPARE(file.size(), qint64(samples.size()) + 44);
     const Played played = play(dir.path(), "HAR233.WAV");
     QCOMPARE(played.result, 1);
     QVERIFY2(played.ms >= 3950, qPrintable(QString::number(played.ms)));
