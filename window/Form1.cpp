@@ -108,7 +108,6 @@ Form1::Form1(Services &services, QWidget *parent)
     , m_selection(*this, services)
     , m_roll(*this, services)
 {
-
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromUtf16(u"Quellmark Dice Rolling System \u00e3"));
     // Compiled in as XPM, which Qt reads itself: a PNG would be offered to every image format
