@@ -92,7 +92,10 @@ void tst_Module1::playsWholeFileAndBlocks()
     QFile out(dir.filePath("out.raw"));
     QVERIFY(out.open(QIODevice::ReadOnly));
     const QByteArray written = out.readAll();
-    QVERIFY2(written.startsWith(samples), "the device did not receive the file's samples");
+    // The device may have run a buffer of silence before the sound was queued.
+    const qsizetype at = written.indexOf(samples);
+    QVERIFY2(at >= 0, "the device did not receive the file's samples");
+    QCOMPARE(written.left(at), QByteArray(at, '\0'));
 }
 
 void tst_Module1::findsNameInAnyCase()
