@@ -7,6 +7,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -78,10 +79,19 @@ constexpr qreal smallestResultPointSize = 6;
 // The fonts the window was drawn with, each followed by the free fonts that stand in for it.
 const QStringList captionFonts {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
     QStringLiteral("DejaVu Sans")};
-const QStringList rollFonts {
-    QStringLiteral("Palatino Linotype"), QStringLiteral("P052"), QStringLiteral("DejaVu Serif")};
 const QStringList totalFonts {QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
     QStringLiteral("DejaVu Serif")};
+
+// Palatino Linotype where the machine has it. Otherwise P052, in its OpenType cut first:
+// fontconfig's alias for the missing name leads to the Type 1 cut, whose opening took a tenth of
+// the window's start-up.
+QStringList rollFonts()
+{
+    const QString named = QStringLiteral("Palatino Linotype");
+    if (QFontDatabase::hasFamily(named))
+        return {named};
+    return {QStringLiteral("P052 [UKWN]"), QStringLiteral("P052"), QStringLiteral("DejaVu Serif")};
+}
 
 QFont boldFont(const QStringList &families, qreal pointSize)
 {
@@ -124,7 +134,7 @@ Form1::Form1(Services &services, QWidget *parent)
     m_command1 = new QPushButton(QStringLiteral("Roll"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(twips(3720, 1320, 1455, 1455));
-    m_command1->setFont(boldFont(rollFonts, 24));
+    m_command1->setFont(boldFont(rollFonts(), 24));
     m_command1->setAutoDefault(false);
     m_command1->setDefault(false);
     QPalette rollPalette = m_command1->palette();
@@ -143,14 +153,15 @@ Form1::Form1(Services &services, QWidget *parent)
     };
     auto makeChoices
         = [&](QGroupBox *box, QButtonGroup *group, const QString &arrayName, const auto &choices) {
+              // The captions are white; the buttons take the colour from their group box.
               QPalette captionPalette = box->palette();
               captionPalette.setColor(QPalette::ButtonText, colour(white));
+              box->setPalette(captionPalette);
               for (const Choice &choice : choices) {
                   auto *button = new ChoiceButton(choice.index, text(choice.caption), box);
                   button->setObjectName(arrayName + u'(' + QString::number(choice.index) + u')');
                   button->setGeometry(twips(240, choice.top, 975, 375));
                   button->setFont(boldFont(captionFonts, 9.75));
-                  button->setPalette(captionPalette);
                   button->setAccessibleName(text(choice.accessibleName));
                   group->addButton(button, choice.index);
                   button->keepGroupInTabChain();
