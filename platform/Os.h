@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 /// What each operating system does its own way; one Os_<system>.cpp per system.
 namespace os {
@@ -10,12 +11,6 @@ void sleepFor(std::uint32_t milliseconds);
 
 /// Keeps the audio libraries that SDL loads from writing their own diagnostics to stderr.
 void silenceAudioLibraries();
-
-} // namespace os
-
-#include <string>
-
-namespace os {
 
 /// The directory that holds the running program, or "" when it cannot be told.
 std::string executableDirectory();

@@ -1,11 +1,13 @@
 #include "Os.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <ctime>
 
 #include <dlfcn.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace os {
 
@@ -46,12 +48,6 @@ void silenceAudioLibraries()
     // Deliberately not closed: SDL will use the library, and the handler must stay installed.
 }
 
-} // namespace os
-
-#include <climits>
-#include <unistd.h>
-
-namespace os {
 
 std::string executableDirectory()
 {
