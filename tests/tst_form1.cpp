@@ -1,5 +1,4 @@
-#include "Form1.h"
-#include "QuietServices.h"
+#include "WindowUnderTest.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -34,50 +33,20 @@ private Q_SLOTS:
     void accessibleNames();
 
 private:
-    template<typename T = QWidget>
-    T *find(const QString &name) const
-    {
-        T *widget = m_form->findChild<T *>(name);
-        if (!widget)
-            qFatal("no widget called %s", qPrintable(name));
-        return widget;
-    }
-    QAbstractButton *option(const char *array, int index) const
-    {
-        return find<QAbstractButton>(QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index));
-    }
-    QString label(const char *name) const { return find<QLabel>(QLatin1String(name))->text(); }
-    void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton); }
-    QStringList rollAndRecord();
-
-    std::unique_ptr<QuietServices> m_services;
-    std::unique_ptr<Form1> m_form;
-    QStringList m_frames;
+    std::unique_ptr<WindowUnderTest> m_window;
 };
 
 void tst_Form1::init()
 {
-    m_services = std::make_unique<QuietServices>();
-    m_form = std::make_unique<Form1>(*m_services);
-    m_frames.clear();
-    m_services->onPump = [this] { m_frames << label("Result"); };
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
-    m_form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_window = std::make_unique<WindowUnderTest>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->form.get()));
+    m_window->form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window->form.get()));
 }
 
 void tst_Form1::cleanup()
 {
-    m_form.reset();
-    m_services.reset();
-}
-
-QStringList tst_Form1::rollAndRecord()
-{
-    m_frames.clear();
-    click(find(QStringLiteral("Command1")));
-    return m_frames;
+    m_window.reset();
 }
 
 void tst_Form1::layout_data()
@@ -122,7 +91,7 @@ void tst_Form1::layout_data()
 void tst_Form1::layout()
 {
     QFETCH(QString, name);
-    QWidget *widget = find(name);
+    QWidget *widget = m_window->find(name);
     QTEST(widget->parentWidget()->objectName(), "parent");
     QTEST(widget->geometry(), "geometry");
     QTEST(widget->isVisible(), "visible");
@@ -140,17 +109,18 @@ void tst_Form1::layout()
 
 void tst_Form1::windowFrame()
 {
-    QCOMPARE(m_form->windowTitle(), QString::fromUtf16(u"Quellmark Dice Rolling System \u00e3"));
-    QCOMPARE(m_form->size(), QSize(553, 290));
-    QCOMPARE(m_form->minimumSize(), QSize(553, 290));
-    QCOMPARE(m_form->maximumSize(), QSize(553, 290));
-    const Qt::WindowFlags flags = m_form->windowFlags();
+    QCOMPARE(
+        m_window->form->windowTitle(), QString::fromUtf16(u"Quellmark Dice Rolling System \u00e3"));
+    QCOMPARE(m_window->form->size(), QSize(553, 290));
+    QCOMPARE(m_window->form->minimumSize(), QSize(553, 290));
+    QCOMPARE(m_window->form->maximumSize(), QSize(553, 290));
+    const Qt::WindowFlags flags = m_window->form->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QCOMPARE(m_form->windowIcon().availableSizes(), QList<QSize> {QSize(32, 32)});
-    QCOMPARE(m_form->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xFF));
-    auto *result = find<QLabel>("Result");
+    QCOMPARE(m_window->form->windowIcon().availableSizes(), QList<QSize> {QSize(32, 32)});
+    QCOMPARE(m_window->form->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xFF));
+    auto *result = m_window->find<QLabel>("Result");
     QCOMPARE(result->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(result->font().pointSizeF(), 65.25);
     QVERIFY(result->font().bold());
@@ -158,30 +128,32 @@ void tst_Form1::windowFrame()
     const QString totalFont = QFontInfo(result->font()).family().section(" [", 0, 0);
     QVERIFY2(
         totalFont == "Times New Roman" || totalFont == "Liberation Serif", qPrintable(totalFont));
-    const QString rollFont = QFontInfo(find("Command1")->font()).family().section(" [", 0, 0);
+    const QString rollFont
+        = QFontInfo(m_window->find("Command1")->font()).family().section(" [", 0, 0);
     QVERIFY2(rollFont == "Palatino Linotype" || rollFont == "P052", qPrintable(rollFont));
-    const QString captionFont = QFontInfo(option("KEz", 1)->font()).family().section(" [", 0, 0);
+    const QString captionFont
+        = QFontInfo(m_window->option("KEz", 1)->font()).family().section(" [", 0, 0);
     QVERIFY2(captionFont == "MS Sans Serif" || captionFont == "Liberation Sans",
         qPrintable(captionFont));
-    auto *roll = find<QPushButton>("Command1");
+    auto *roll = m_window->find<QPushButton>("Command1");
     QCOMPARE(roll->palette().color(QPalette::Button), QColor(Qt::white));
     QCOMPARE(roll->font().pointSizeF(), 24.0);
-    QCOMPARE(option("KEz", 3)->palette().color(QPalette::ButtonText), QColor(Qt::white));
-    QCOMPARE(option("Tip", 20)->font().pointSizeF(), 9.75);
-    QCOMPARE(find<QLineEdit>("Text1")->alignment(), Qt::AlignCenter);
+    QCOMPARE(m_window->option("KEz", 3)->palette().color(QPalette::ButtonText), QColor(Qt::white));
+    QCOMPARE(m_window->option("Tip", 20)->font().pointSizeF(), 9.75);
+    QCOMPARE(m_window->find<QLineEdit>("Text1")->alignment(), Qt::AlignCenter);
 }
 
 void tst_Form1::initialState()
 {
     for (int i = 1; i <= 8; ++i)
-        QCOMPARE(option("KEz", i)->isChecked(), i == 1);
+        QCOMPARE(m_window->option("KEz", i)->isChecked(), i == 1);
     for (int i : {4, 6, 8, 10, 12, 20, 100, 0})
-        QCOMPARE(option("Tip", i)->isChecked(), i == 6);
-    QCOMPARE(label("Result"), "0");
-    QCOMPARE(label("Label1"), "1");
-    QCOMPARE(label("Label2"), "6");
-    QCOMPARE(QApplication::focusWidget(), find("Text2"));
-    QCOMPARE(m_services->cues, 0); // no sound until the first throw
+        QCOMPARE(m_window->option("Tip", i)->isChecked(), i == 6);
+    QCOMPARE(m_window->label("Result"), "0");
+    QCOMPARE(m_window->label("Label1"), "1");
+    QCOMPARE(m_window->label("Label2"), "6");
+    QCOMPARE(QApplication::focusWidget(), m_window->find("Text2"));
+    QCOMPARE(m_window->services->cues, 0); // no sound until the first throw
 }
 
 void tst_Form1::tabOrder()
@@ -223,168 +195,156 @@ void tst_Form1::choices_data()
 void tst_Form1::choices()
 {
     QFETCH(QString, clicked);
-    click(find(clicked));
-    QTEST(label("Label1"), "count");
-    QTEST(label("Label2"), "sides");
+    m_window->click(m_window->find(clicked));
+    QTEST(m_window->label("Label1"), "count");
+    QTEST(m_window->label("Label2"), "sides");
     if (clicked.startsWith("KEz")) {
-        QVERIFY(find<QAbstractButton>(clicked)->isChecked());
+        QVERIFY(m_window->find<QAbstractButton>(clicked)->isChecked());
         for (int i = 1; i <= 8; ++i)
-            QCOMPARE(option("KEz", i)->isChecked(), QString("KEz(%1)").arg(i) == clicked);
-        QVERIFY(option("Tip", 6)->isChecked()); // the other group is untouched
+            QCOMPARE(m_window->option("KEz", i)->isChecked(), QString("KEz(%1)").arg(i) == clicked);
+        QVERIFY(m_window->option("Tip", 6)->isChecked()); // the other group is untouched
     }
-    QCOMPARE(m_services->cues, 0);
+    QCOMPARE(m_window->services->cues, 0);
 }
 
 void tst_Form1::typingFollowsOtherChoice()
 {
-    auto *text2 = find<QLineEdit>("Text2");
-    auto *text1 = find<QLineEdit>("Text1");
+    auto *text2 = m_window->find<QLineEdit>("Text2");
+    auto *text1 = m_window->find<QLineEdit>("Text1");
     // Not selected: typing changes nothing.
     QTest::keyClicks(text2, "5");
-    QCOMPARE(label("Label1"), "1");
-    click(option("KEz", 8));
-    QCOMPARE(label("Label1"), "105");
+    QCOMPARE(m_window->label("Label1"), "1");
+    m_window->click(m_window->option("KEz", 8));
+    QCOMPARE(m_window->label("Label1"), "105");
     text2->selectAll();
     QTest::keyClick(text2, Qt::Key_Backspace);
-    QCOMPARE(label("Label1"), "105"); // an emptied field keeps the count
+    QCOMPARE(m_window->label("Label1"), "105"); // an emptied field keeps the count
     QTest::keyClicks(text2, "12");
-    QCOMPARE(label("Label1"), "12");
+    QCOMPARE(m_window->label("Label1"), "12");
     // A second click on the selected "Other" runs nothing.
     text2->clear();
-    click(option("KEz", 8));
-    QCOMPARE(label("Label1"), "12");
+    m_window->click(m_window->option("KEz", 8));
+    QCOMPARE(m_window->label("Label1"), "12");
 
-    click(option("Tip", 0));
+    m_window->click(m_window->option("Tip", 0));
     text1->selectAll();
     QTest::keyClicks(text1, "d");
-    QCOMPARE(label("Label2"), "d");
+    QCOMPARE(m_window->label("Label2"), "d");
     QTest::keyClicks(text1, "8");
-    QCOMPARE(label("Label2"), "d8");
+    QCOMPARE(m_window->label("Label2"), "d8");
 }
 
 void tst_Form1::enterAndEscapeDoNotRoll()
 {
-    QTest::keyClick(find("Text2"), Qt::Key_Return);
-    QTest::keyClick(find("Text2"), Qt::Key_Enter);
-    QTest::keyClick(find("Text2"), Qt::Key_Escape);
-    QTest::keyClick(option("KEz", 3), Qt::Key_Return);
-    QCOMPARE(m_services->cues, 0);
-    QVERIFY(m_form->isVisible());
+    QTest::keyClick(m_window->find("Text2"), Qt::Key_Return);
+    QTest::keyClick(m_window->find("Text2"), Qt::Key_Enter);
+    QTest::keyClick(m_window->find("Text2"), Qt::Key_Escape);
+    QTest::keyClick(m_window->option("KEz", 3), Qt::Key_Return);
+    QCOMPARE(m_window->services->cues, 0);
+    QVERIFY(m_window->form->isVisible());
     // Space on the focused button presses it, as on any button.
-    find("Command1")->setFocus();
-    QTest::keyClick(find("Command1"), Qt::Key_Space);
-    QCOMPARE(m_services->cues, 1);
+    m_window->find("Command1")->setFocus();
+    QTest::keyClick(m_window->find("Command1"), Qt::Key_Space);
+    QCOMPARE(m_window->services->cues, 1);
 }
 
 void tst_Form1::rollShowsTenTotalsInRange()
 {
-    click(option("KEz", 3));
-    click(option("Tip", 20));
-    const QStringList totals = rollAndRecord();
+    m_window->click(m_window->option("KEz", 3));
+    m_window->click(m_window->option("Tip", 20));
+    const QStringList totals = m_window->roll();
     QCOMPARE(totals.size(), 10);
     for (const QString &total : totals) {
         bool ok = false;
         const int value = total.toInt(&ok);
         QVERIFY2(ok && value >= 3 && value <= 60, qPrintable(total));
     }
-    QCOMPARE(label("Result"), totals.last());
-    QCOMPARE(m_services->cues, 1);
-    QCOMPARE(label("Label2"), "20");
+    QCOMPARE(m_window->label("Result"), totals.last());
+    QCOMPARE(m_window->services->cues, 1);
+    QCOMPARE(m_window->label("Label2"), "20");
 }
 
 void tst_Form1::clickDuringRollNestsSecondRoll()
 {
-    click(option("Tip", 100));
-    QWidget *roll = find("Command1");
-    QTimer::singleShot(250, roll, [this, roll] { click(roll); });
-    const QStringList totals = rollAndRecord();
-    QCOMPARE(m_services->cues, 2);
+    m_window->click(m_window->option("Tip", 100));
+    QWidget *roll = m_window->find("Command1");
+    QTimer::singleShot(250, roll, [this, roll] { m_window->click(roll); });
+    const QStringList totals = m_window->roll();
+    QCOMPARE(m_window->services->cues, 2);
     QCOMPARE(totals.size(), 20);
     // The nested roll ran inside the outer one; the outer roll's tenth total is the result.
-    QCOMPARE(label("Result"), totals.last());
+    QCOMPARE(m_window->label("Result"), totals.last());
 }
 
 void tst_Form1::closeDuringRoll()
 {
-    QTimer::singleShot(250, m_form.get(), [this] { m_form->close(); });
-    const QStringList totals = rollAndRecord();
-    QVERIFY(!m_form->isVisible());
+    QTimer::singleShot(250, m_window->form.get(), [this] { m_window->form->close(); });
+    const QStringList totals = m_window->roll();
+    QVERIFY(!m_window->form->isVisible());
     QVERIFY2(totals.size() < 10, qPrintable(QString::number(totals.size())));
-    const int pumps = m_services->pumps;
-    m_form.reset(); // destroying the window afterwards touches nothing freed
-    QCOMPARE(m_services->pumps, pumps);
+    const int pumps = m_window->services->pumps;
+    m_window->form.reset(); // destroying the window afterwards touches nothing freed
+    QCOMPARE(m_window->services->pumps, pumps);
 }
 
 void tst_Form1::badCountShowsMessage()
 {
-    auto *text2 = find<QLineEdit>("Text2");
+    auto *text2 = m_window->find<QLineEdit>("Text2");
     text2->clear();
-    click(option("KEz", 8));
-    QCOMPARE(label("Label1"), "");
+    m_window->click(m_window->option("KEz", 8));
+    QCOMPARE(m_window->label("Label1"), "");
 
-    QString title;
-    QString message;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            title = box->windowTitle();
-            message = box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    poll.start(20);
-    click(find("Command1"));
-    poll.stop();
+    const WindowUnderTest::Message message = m_window->rollDismissingMessage();
 
-    QCOMPARE(title, m_form->windowTitle());
-    QCOMPARE(message, "The number of dice \"\" is not a number.");
-    QCOMPARE(m_services->cues, 1); // the cue is heard before the count is read
-    QCOMPARE(label("Result"), "0");
-    QCOMPARE(label("Label1"), "");
-    QVERIFY(m_form->isVisible());
+    QCOMPARE(message.title, m_window->form->windowTitle());
+    QCOMPARE(message.text, "The number of dice \"\" is not a number.");
+    QCOMPARE(m_window->services->cues, 1); // the cue is heard before the count is read
+    QCOMPARE(m_window->label("Result"), "0");
+    QCOMPARE(m_window->label("Label1"), "");
+    QVERIFY(m_window->form->isVisible());
     // The program goes on: a good count rolls again.
     QTest::keyClicks(text2, "2");
-    QCOMPARE(rollAndRecord().size(), 10);
+    QCOMPARE(m_window->roll().size(), 10);
 }
 
 void tst_Form1::longTotalFits()
 {
-    auto *result = find<QLabel>("Result");
+    auto *result = m_window->find<QLabel>("Result");
     // A million dice of a million faces always total twelve digits (5e11 give or take 3e8).
-    auto *text2 = find<QLineEdit>("Text2");
+    auto *text2 = m_window->find<QLineEdit>("Text2");
     text2->selectAll();
     QTest::keyClicks(text2, "1000000");
-    click(option("KEz", 8));
-    auto *text1 = find<QLineEdit>("Text1");
+    m_window->click(m_window->option("KEz", 8));
+    auto *text1 = m_window->find<QLineEdit>("Text1");
     text1->selectAll();
     QTest::keyClicks(text1, "1000000");
-    click(option("Tip", 0));
-    rollAndRecord();
-    QCOMPARE(label("Result").size(), 12);
+    m_window->click(m_window->option("Tip", 0));
+    m_window->roll();
+    QCOMPARE(m_window->label("Result").size(), 12);
     QVERIFY(result->font().pointSizeF() < 65.25);
     QVERIFY(QFontMetrics(result->font()).horizontalAdvance(result->text())
         <= result->contentsRect().width());
 
-    click(option("KEz", 1));
-    click(option("Tip", 6));
-    rollAndRecord();
+    m_window->click(m_window->option("KEz", 1));
+    m_window->click(m_window->option("Tip", 6));
+    m_window->roll();
     QCOMPARE(result->font().pointSizeF(), 65.25);
 }
 
 void tst_Form1::accessibleNames()
 {
-    QCOMPARE(option("KEz", 3)->accessibleName(), "3 dice");
-    QCOMPARE(option("KEz", 1)->accessibleName(), "1 die");
-    QCOMPARE(option("KEz", 8)->accessibleName(), "Other number of dice");
-    QCOMPARE(option("Tip", 20)->accessibleName(), "d20");
-    QCOMPARE(option("Tip", 0)->accessibleName(), "Other die");
-    QCOMPARE(find("Command1")->accessibleName(), "Roll");
-    QVERIFY(!find("Text1")->accessibleName().isEmpty());
-    QVERIFY(!find("Text2")->accessibleName().isEmpty());
-    rollAndRecord();
-    QAccessibleInterface *result = QAccessible::queryAccessibleInterface(find("Result"));
+    QCOMPARE(m_window->option("KEz", 3)->accessibleName(), "3 dice");
+    QCOMPARE(m_window->option("KEz", 1)->accessibleName(), "1 die");
+    QCOMPARE(m_window->option("KEz", 8)->accessibleName(), "Other number of dice");
+    QCOMPARE(m_window->option("Tip", 20)->accessibleName(), "d20");
+    QCOMPARE(m_window->option("Tip", 0)->accessibleName(), "Other die");
+    QCOMPARE(m_window->find("Command1")->accessibleName(), "Roll");
+    QVERIFY(!m_window->find("Text1")->accessibleName().isEmpty());
+    QVERIFY(!m_window->find("Text2")->accessibleName().isEmpty());
+    m_window->roll();
+    QAccessibleInterface *result = QAccessible::queryAccessibleInterface(m_window->find("Result"));
     QVERIFY(result);
-    QCOMPARE(result->text(QAccessible::Name), label("Result"));
+    QCOMPARE(result->text(QAccessible::Name), m_window->label("Result"));
 }
 
 QTEST_MAIN(tst_Form1)

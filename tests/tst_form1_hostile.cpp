@@ -2,14 +2,10 @@
 // whenever. The program must stay alive, keep the selection as designed, and never touch freed
 // memory (this suite also runs under AddressSanitizer).
 
-#include "Form1.h"
-#include "QuietServices.h"
+#include "WindowUnderTest.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QtTest>
 
 #include <limits>
@@ -30,56 +26,18 @@ private Q_SLOTS:
     void closeDuringCue();
 
 private:
-    QWidget *find(const QString &name) const
-    {
-        QWidget *widget = m_form->findChild<QWidget *>(name);
-        if (!widget)
-            qFatal("no widget called %s", qPrintable(name));
-        return widget;
-    }
-    QString label(const char *name) const
-    {
-        return static_cast<QLabel *>(find(QLatin1String(name)))->text();
-    }
-    void click(const QString &name) { QTest::mouseClick(find(name), Qt::LeftButton); }
-    /// Presses "Roll"; dismisses any message box it shows and returns its text.
-    QString roll();
-
-    std::unique_ptr<QuietServices> m_services;
-    std::unique_ptr<Form1> m_form;
-    QStringList m_frames;
+    std::unique_ptr<WindowUnderTest> m_window;
 };
 
 void tst_Form1Hostile::init()
 {
-    m_services = std::make_unique<QuietServices>();
-    m_form = std::make_unique<Form1>(*m_services);
-    m_frames.clear();
-    m_services->onPump = [this] { m_frames << label("Result"); };
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_window = std::make_unique<WindowUnderTest>();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window->form.get()));
 }
 
 void tst_Form1Hostile::cleanup()
 {
-    m_form.reset();
-    m_services.reset();
-}
-
-QString tst_Form1Hostile::roll()
-{
-    QString message;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            message = box->text();
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    poll.start(10);
-    m_frames.clear();
-    click("Command1");
-    return message;
+    m_window.reset();
 }
 
 void tst_Form1Hostile::typedInput_data()
@@ -200,37 +158,37 @@ void tst_Form1Hostile::typedInput()
     const QStringList fields
         = field == "both" ? QStringList {"Text2", "Text1"} : QStringList {field};
     for (const QString &name : fields) {
-        auto *edit = static_cast<QLineEdit *>(find(name));
+        auto *edit = static_cast<QLineEdit *>(m_window->find(name));
         edit->setText(text);
         QCOMPARE(edit->text(), text);
-        click(name == "Text2" ? "KEz(8)" : "Tip(0)");
+        m_window->click(name == "Text2" ? "KEz(8)" : "Tip(0)");
     }
 
-    const QString shown = roll();
+    const QString shown = m_window->rollDismissingMessage().text;
 
     QCOMPARE(shown, message);
     if (message.isEmpty()) {
-        QCOMPARE(m_frames.size(), 10);
-        for (const QString &total : m_frames) {
+        QCOMPARE(m_window->frames.size(), 10);
+        for (const QString &total : m_window->frames) {
             bool ok = false;
             const double value = QLocale::c().toDouble(total, &ok);
             QVERIFY2(ok && value >= lowest && value <= highest, qPrintable(total));
         }
     } else {
-        QVERIFY(m_frames.isEmpty());
-        QCOMPARE(label("Result"), "0"); // a stopped throw leaves the total as it was
+        QVERIFY(m_window->frames.isEmpty());
+        QCOMPARE(m_window->label("Result"), "0"); // a stopped throw leaves the total as it was
     }
     for (const QString &name : fields)
-        QTEST(label(name == "Text2" ? "Label1" : "Label2"), "label");
-    QVERIFY(m_form->isVisible());
-    QCOMPARE(m_services->cues, 1);
+        QTEST(m_window->label(name == "Text2" ? "Label1" : "Label2"), "label");
+    QVERIFY(m_window->form->isVisible());
+    QCOMPARE(m_window->services->cues, 1);
 }
 
 void tst_Form1Hostile::rollsNested100Deep()
 {
     // A press of "Roll" during every frame until a hundred rolls wait inside each other's pumps.
     // The pauses are shortened: a thousand frames of 100 ms prove nothing more.
-    m_services->pauseMs = 2;
+    m_window->services->pauseMs = 2;
     // Each press arms the next one on a timer of its own, so that it fires inside the roll the
     // press starts (a timer never fires again while its own handler runs).
     int presses = 0;
@@ -242,79 +200,79 @@ void tst_Form1Hostile::rollsNested100Deep()
         ++presses;
         deepest = std::max(deepest, ++running);
         QTimer::singleShot(0, this, press);
-        click("Command1"); // returns when the roll it started has ended
+        m_window->click("Command1"); // returns when the roll it started has ended
         --running;
     };
     QTimer::singleShot(0, this, press);
-    roll();
+    m_window->roll();
     QCOMPARE(presses, 100);
     QCOMPARE(deepest, 100); // a hundred rolls inside the first, none of them ended
-    QCOMPARE(m_services->cues, 101);
-    QCOMPARE(m_frames.size(), 1010);
-    QVERIFY(m_form->isVisible());
+    QCOMPARE(m_window->services->cues, 101);
+    QCOMPARE(m_window->frames.size(), 1010);
+    QVERIFY(m_window->form->isVisible());
 }
 
 void tst_Form1Hostile::choiceDuringRollCountsFromNextFrame()
 {
     // Every die shows 1, so each total is the count of its frame.
-    auto *text1 = static_cast<QLineEdit *>(find("Text1"));
+    auto *text1 = static_cast<QLineEdit *>(m_window->find("Text1"));
     text1->setText("1");
-    click("Tip(0)");
+    m_window->click("Tip(0)");
     int pumps = 0;
-    m_services->onPump = [&] {
-        m_frames << label("Result");
+    m_window->services->onPump = [&] {
+        m_window->frames << m_window->label("Result");
         if (++pumps == 4)
-            click("KEz(3)");
+            m_window->click("KEz(3)");
     };
-    roll();
-    QCOMPARE(m_frames, QStringList({"1", "1", "1", "1", "3", "3", "3", "3", "3", "3"}));
+    m_window->roll();
+    QCOMPARE(m_window->frames, QStringList({"1", "1", "1", "1", "3", "3", "3", "3", "3", "3"}));
 }
 
 void tst_Form1Hostile::typingDuringRollCountsFromNextFrame()
 {
-    auto *text1 = static_cast<QLineEdit *>(find("Text1"));
+    auto *text1 = static_cast<QLineEdit *>(m_window->find("Text1"));
     text1->setText("1");
-    click("Tip(0)");
-    auto *text2 = static_cast<QLineEdit *>(find("Text2"));
+    m_window->click("Tip(0)");
+    auto *text2 = static_cast<QLineEdit *>(m_window->find("Text2"));
     text2->setText("2");
-    click("KEz(8)");
+    m_window->click("KEz(8)");
     int pumps = 0;
-    m_services->onPump = [&] {
-        m_frames << label("Result");
+    m_window->services->onPump = [&] {
+        m_window->frames << m_window->label("Result");
         if (++pumps == 6)
             QTest::keyClicks(text2, "5"); // the count becomes 25
     };
-    roll();
-    QCOMPARE(m_frames, QStringList({"2", "2", "2", "2", "2", "2", "25", "25", "25", "25"}));
+    m_window->roll();
+    QCOMPARE(m_window->frames, QStringList({"2", "2", "2", "2", "2", "2", "25", "25", "25", "25"}));
 }
 
 void tst_Form1Hostile::closeDuringNestedRoll()
 {
     int pumps = 0;
-    m_services->onPump = [&] {
-        m_frames << label("Result");
+    m_window->services->onPump = [&] {
+        m_window->frames << m_window->label("Result");
         ++pumps;
         if (pumps == 2)
-            click("Command1"); // nested
+            m_window->click("Command1"); // nested
         else if (pumps == 5)
-            m_form->close(); // inside the nested roll
+            m_window->form->close(); // inside the nested roll
     };
-    roll();
-    QCOMPARE(m_services->cues, 2);
+    m_window->roll();
+    QCOMPARE(m_window->services->cues, 2);
     QCOMPARE(pumps, 5); // both rolls stopped at the pump that saw the close
-    QVERIFY(!m_form->isVisible());
+    QVERIFY(!m_window->form->isVisible());
 }
 
 void tst_Form1Hostile::closeDuringCue()
 {
     // The window manager's close request arrives while the cue plays; it waits in the queue and
     // the roll stops at its first pump.
-    m_services->onCue = [this] {
-        QMetaObject::invokeMethod(m_form.get(), &QWidget::close, Qt::QueuedConnection);
+    m_window->services->onCue = [this] {
+        QMetaObject::invokeMethod(m_window->form.get(), &QWidget::close, Qt::QueuedConnection);
     };
-    roll();
-    QCOMPARE(m_frames.size(), 1);
-    QVERIFY(!m_form->isVisible());
+    m_window->roll();
+    QCOMPARE(m_window->frames.size(), 1);
+    QVERIFY(!m_window->form->isVisible());
 }
 
 QTEST_MAIN(tst_Form1Hostile)
