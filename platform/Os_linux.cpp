@@ -48,7 +48,6 @@ void silenceAudioLibraries()
     // Deliberately not closed: SDL will use the library, and the handler must stay installed.
 }
 
-
 std::string executableDirectory()
 {
     char path[PATH_MAX];

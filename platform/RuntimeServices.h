@@ -11,9 +11,10 @@ public:
     bool playSoundCue(const QString &name) override;
     void pause(std::uint32_t milliseconds) override;
     void pumpEvents() override;
-    void reseed() override;
-    double draw() override;
-    double throwDice(double total, std::int64_t count, double sides) override;
+    // Final: throwDice inlines these two, so an override of either would be bypassed.
+    void reseed() final;
+    double draw() final;
+    double throwDice(double total, std::int64_t count, double sides) final;
     QString integerToText(std::int16_t value) const override;
     TextNumber textToNumber(QStringView text) const override;
     QString numberToText(double value) const override;

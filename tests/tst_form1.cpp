@@ -267,13 +267,18 @@ void tst_Form1::rollShowsTenTotalsInRange()
 void tst_Form1::clickDuringRollNestsSecondRoll()
 {
     m_window->click(m_window->option("Tip", 100));
+    m_window->find<QLineEdit>("Text1")->setText("1");
     QWidget *roll = m_window->find("Command1");
-    QTimer::singleShot(250, roll, [this, roll] { m_window->click(roll); });
+    QTimer::singleShot(250, roll, [this, roll] {
+        m_window->click(roll); // a whole nested roll of d100 runs here
+        m_window->click(m_window->option("Tip", 0)); // then every die shows 1
+    });
     const QStringList totals = m_window->roll();
     QCOMPARE(m_window->services->cues, 2);
     QCOMPARE(totals.size(), 20);
-    // The nested roll ran inside the outer one; the outer roll's tenth total is the result.
-    QCOMPARE(m_window->label("Result"), totals.last());
+    // The outer roll went on after the nested one: its last frames, and the result, are its own.
+    QCOMPARE(totals.last(), "1");
+    QCOMPARE(m_window->label("Result"), "1");
 }
 
 void tst_Form1::closeDuringRoll()
@@ -282,9 +287,8 @@ void tst_Form1::closeDuringRoll()
     const QStringList totals = m_window->roll();
     QVERIFY(!m_window->form->isVisible());
     QVERIFY2(totals.size() < 10, qPrintable(QString::number(totals.size())));
-    const int pumps = m_window->services->pumps;
-    m_window->form.reset(); // destroying the window afterwards touches nothing freed
-    QCOMPARE(m_window->services->pumps, pumps);
+    // Destroying the window afterwards must touch nothing freed; AddressSanitizer checks it.
+    m_window->form.reset();
 }
 
 void tst_Form1::badCountShowsMessage()
