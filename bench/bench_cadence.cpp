@@ -1,9 +1,9 @@
 // The cadence of a roll of 1 d6 with the real pause and event pump (the cue left out): each
 // frame's interval against the ideal 100 ms, and the roll's length against the ideal 10 x 100 ms.
 
-#include "FakeControls.h"
-#include "Roll.h"
-#include "RuntimeServices.h"
+#include "dice/Roll.h"
+#include "platform/RuntimeServices.h"
+#include "support/FakeControls.h"
 
 #include <QCoreApplication>
 

@@ -3,8 +3,8 @@
 //
 //   bench_cue DIRECTORY_WITH_HAR233.WAV
 
-#include "Module1.h"
-#include "WavePlayer.h"
+#include "platform/Module1.h"
+#include "platform/WavePlayer.h"
 
 #include <QDir>
 

@@ -1,10 +1,10 @@
 // One frame of a million dice with the real reseed, draw and conversion, against the bare
 // generator loop in the same run. Prints ns per die and the ratio to the bare loop.
 
-#include "FakeControls.h"
-#include "RandomSource.h"
-#include "Roll.h"
-#include "RuntimeServices.h"
+#include "dice/Roll.h"
+#include "platform/RandomSource.h"
+#include "platform/RuntimeServices.h"
+#include "support/FakeControls.h"
 
 #include <benchmark/benchmark.h>
 

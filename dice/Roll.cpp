@@ -1,7 +1,7 @@
-#include "Roll.h"
+#include "dice/Roll.h"
 
-#include "Controls.h"
-#include "Services.h"
+#include "dice/Controls.h"
+#include "dice/Services.h"
 
 #include <cmath>
 

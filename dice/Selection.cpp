@@ -1,7 +1,7 @@
-#include "Selection.h"
+#include "dice/Selection.h"
 
-#include "Controls.h"
-#include "Services.h"
+#include "dice/Controls.h"
+#include "dice/Services.h"
 
 Selection::Selection(Controls &controls, const Services &services)
     : m_controls(controls)

@@ -1,6 +1,6 @@
-#include "Services.h"
+#include "dice/Services.h"
 
-#include "Roll.h"
+#include "dice/Roll.h"
 
 double Services::throwDice(double total, std::int64_t count, double sides)
 {

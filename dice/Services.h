@@ -1,19 +1,11 @@
 #pragma once
 
+#include "dice/TextNumber.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
-
-/// What reading a text as a number gave.
-struct TextNumber
-{
-    enum class Status { Ok, NotANumber, OutOfRange };
-    Status status = Status::NotANumber;
-    double value = 0;
-
-    bool ok() const { return status == Status::Ok; }
-};
 
 /// The operating-system and run-time operations that the selection and the roll call.
 class Services

@@ -2,7 +2,7 @@
 // checks what the conversion promises: a number read is finite; plain ASCII input agrees with
 // the C library's strtod; whole numbers up to 2^53 come back unchanged through numberToText.
 
-#include "Conversions.h"
+#include "platform/Conversions.h"
 
 #include <QString>
 

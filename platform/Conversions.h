@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services.h"
+#include "dice/TextNumber.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,8 +1,8 @@
-#include "Module1.h"
+#include "platform/Module1.h"
 
-#include "Os.h"
-#include "SoundLookup.h"
-#include "WavePlayer.h"
+#include "platform/Os.h"
+#include "platform/SoundLookup.h"
+#include "platform/WavePlayer.h"
 
 namespace Module1 {
 

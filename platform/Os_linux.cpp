@@ -1,4 +1,4 @@
-#include "Os.h"
+#include "platform/Os.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,8 +1,8 @@
-#include "RuntimeServices.h"
+#include "platform/RuntimeServices.h"
 
-#include "Conversions.h"
-#include "Module1.h"
-#include "Roll.h"
+#include "dice/Roll.h"
+#include "platform/Conversions.h"
+#include "platform/Module1.h"
 
 #include <QCoreApplication>
 

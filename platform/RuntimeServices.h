@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RandomSource.h"
-#include "Services.h"
+#include "dice/Services.h"
+#include "platform/RandomSource.h"
 
 /// The services of the running program: Module1 for the cue and the pause, Qt's event loop for
 /// the pump, and the generator, clock and conversions of this platform.

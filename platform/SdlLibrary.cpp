@@ -1,4 +1,4 @@
-#include "SdlLibrary.h"
+#include "platform/SdlLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
-#include "SoundLookup.h"
+#include "platform/SoundLookup.h"
 
-#include "Os.h"
+#include "platform/Os.h"
 
 #include <QDir>
 #include <QFileInfo>

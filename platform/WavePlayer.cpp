@@ -1,7 +1,7 @@
-#include "WavePlayer.h"
+#include "platform/WavePlayer.h"
 
-#include "Os.h"
-#include "SdlLibrary.h"
+#include "platform/Os.h"
+#include "platform/SdlLibrary.h"
 
 #include <QFile>
 #include <QtEndian>

@@ -1,4 +1,4 @@
-#include "WindowUnderTest.h"
+#include "support/WindowUnderTest.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

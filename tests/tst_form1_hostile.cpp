@@ -2,7 +2,7 @@
 // whenever. The program must stay alive, keep the selection as designed, and never touch freed
 // memory (this suite also runs under AddressSanitizer).
 
-#include "WindowUnderTest.h"
+#include "support/WindowUnderTest.h"
 
 #include <QLabel>
 #include <QLineEdit>

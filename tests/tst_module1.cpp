@@ -1,6 +1,6 @@
-#include "Module1.h"
-#include "SoundLookup.h"
-#include "WaveFile.h"
+#include "platform/Module1.h"
+#include "platform/SoundLookup.h"
+#include "support/WaveFile.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "RandomSource.h"
-#include "Roll.h"
-#include "RuntimeServices.h"
+#include "dice/Roll.h"
+#include "platform/RandomSource.h"
+#include "platform/RuntimeServices.h"
 
 #include <QtTest>
 

@@ -1,6 +1,6 @@
-#include "FakeControls.h"
-#include "FakeServices.h"
-#include "Roll.h"
+#include "dice/Roll.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
 
 #include <QtTest>
 
@@ -334,7 +334,7 @@ void tst_Roll::nested100DeepEndsOnOuterTenth()
     QCOMPARE(controls.results.size(), 1010);
     QCOMPARE(controls.results[100], "101"); // the hundredth nested roll's first frame
     QCOMPARE(controls.results.mid(101, 9),
-             QStringList({"102", "103", "104", "105", "106", "107", "108", "109", "110"}));
+        QStringList({"102", "103", "104", "105", "106", "107", "108", "109", "110"}));
     QCOMPARE(controls.result, "1010"); // the outer roll's tenth frame comes last
     QCOMPARE(log.filter("cue").size(), 101);
 }

@@ -1,6 +1,6 @@
-#include "FakeControls.h"
-#include "FakeServices.h"
-#include "Selection.h"
+#include "dice/Selection.h"
+#include "support/FakeControls.h"
+#include "support/FakeServices.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "ChoiceButton.h"
+#include "window/ChoiceButton.h"
 
 #include <QButtonGroup>
 #include <QStyleOptionButton>

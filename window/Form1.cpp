@@ -1,9 +1,9 @@
-#include "Form1.h"
+#include "window/Form1.h"
 
-#include "ChoiceButton.h"
-#include "GroupFrame.h"
-#include "Taskbar.h"
-#include "dice-32.xpm"
+#include "assets/dice-32.xpm"
+#include "platform/Taskbar.h"
+#include "window/ChoiceButton.h"
+#include "window/GroupFrame.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

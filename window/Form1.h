@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Controls.h"
-#include "Roll.h"
-#include "Selection.h"
+#include "dice/Controls.h"
+#include "dice/Roll.h"
+#include "dice/Selection.h"
 
 #include <QWidget>
 

@@ -1,5 +1,5 @@
-#include "Form1.h"
-#include "RuntimeServices.h"
+#include "platform/RuntimeServices.h"
+#include "window/Form1.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Controls.h"
+#include "dice/Controls.h"
 
 #include <QStringList>
 

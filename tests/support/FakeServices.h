@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Conversions.h"
-#include "Services.h"
+#include "dice/Services.h"
+#include "platform/Conversions.h"
 
 #include <QList>
 #include <QStringList>

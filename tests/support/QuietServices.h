@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RuntimeServices.h"
+#include "platform/RuntimeServices.h"
 
 #include <functional>
 #include <optional>

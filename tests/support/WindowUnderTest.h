@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Form1.h"
-#include "QuietServices.h"
+#include "support/QuietServices.h"
+#include "window/Form1.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Plays one sound through Module1, as a roll does, and reports what the call returned and how
 // long it took: "result=<0|1> ms=<elapsed>". Runs in its own process so that each case starts
 // with the audio subsystem and its environment fresh.
-#include "Module1.h"
+#include "platform/Module1.h"
 
 #include <chrono>
 #include <cstdio>
