@@ -18,14 +18,17 @@ for tool in Xvfb openbox xdotool xprop import convert compare; do
     fi
 done
 
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/support/x_session.sh"
+
 work=$(mktemp -d)
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
+    wait "${pids[@]}" 2>/dev/null || true
+    x_session_stop
     rm -rf "$work"
 }
-trap cleanup EXIT
 fail() {
     echo "FAIL: $*"
     if [[ -s "$work/stderr" ]]; then
@@ -39,18 +42,8 @@ export LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-[[ -s "$work/display" ]] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-
-openbox --sm-disable >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.05
-done
+x_session_start openbox || fail "the X session did not start"
+trap cleanup EXIT
 
 mkdir "$work/cwd"
 if [[ -n "$cue" ]]; then
