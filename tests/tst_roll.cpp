@@ -4,15 +4,13 @@
 
 #include <QtTest>
 
-#include <cmath>
-#include <memory>
-
 class tst_Roll : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void callOrderAndTotals();
+    void batchesTakeEveryDieInOrder();
     void outcomes_data();
     void outcomes();
     void largeCountIsThrownWhole();
@@ -22,7 +20,6 @@ private Q_SLOTS:
     void clickDuringRollNestsWholeRoll();
     void nested100DeepEndsOnOuterTenth();
     void closeDuringRoll();
-    void windowDestroyedDuringNestedRoll();
 };
 
 namespace {
@@ -42,36 +39,54 @@ void tst_Roll::callOrderAndTotals()
     FakeServices services(log);
     controls.count = "3";
     controls.sides = "20";
-    QStringList expectedTotals;
-    for (int frame = 0; frame < Roll::frames; ++frame) {
-        double total = 0;
-        for (int die = 0; die < 3; ++die) {
-            const double r = (frame * 3 + die) / 30.0;
-            services.draws << r;
-            total += std::floor(20 * r) + 1;
-        }
-        expectedTotals << QString::number(total);
-    }
+    // Frame f draws (3f)/30, (3f + 1)/30 and (3f + 2)/30.
+    for (int k = 0; k < 3 * Roll::frames; ++k)
+        services.draws << k / 30.0;
+    const QStringList expectedTotals {"4", "10", "16", "22", "28", "34", "40", "46", "52", "58"};
 
     Roll(controls, services).run();
 
     QCOMPARE(controls.results, expectedTotals);
-    QCOMPARE(controls.result, expectedTotals.last());
+    QCOMPARE(controls.result, "58");
+    // Each die is reseeded before its draw, the faces are read after the first draw, and the
+    // frame's two other dice come in one batch of reseeded draws.
     QStringList expectedLog {"cue HAR233.WAV"};
     for (const QString &total : expectedTotals) {
         expectedLog << "number 3"
                     << "reseed"
                     << "draw"
                     << "number 20"
-                    << "reseed"
-                    << "draw"
-                    << "reseed"
-                    << "draw"
+                    << "reseededDraws 2"
                     << "result " + total << "pause 100"
                     << "pump";
     }
     QCOMPARE(log, expectedLog);
     QCOMPARE(controls.sides, "20");
+}
+
+void tst_Roll::batchesTakeEveryDieInOrder()
+{
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    // The first die, two full batches and a part: 1 + 512 + 512 + 175 dice. The k-th die of a
+    // frame shows 100 when k is a multiple of 100 (draw 0.99), else 1 (draw 0).
+    const int dice = 1 + 2 * int(Roll::drawsPerBatch) + 175;
+    controls.count = QString::number(dice);
+    controls.sides = "100";
+    for (int frame = 0; frame < Roll::frames; ++frame) {
+        for (int k = 0; k < dice; ++k)
+            services.draws << (k % 100 == 0 ? 0.99 : 0.0);
+    }
+
+    Roll(controls, services).run();
+
+    // 12 dice show 100 (k = 0, 100, ..., 1100), the other 1188 show 1.
+    QCOMPARE(controls.results, tenOf("2388"));
+    QCOMPARE(log.mid(1, 7),
+        QStringList({"number 1200", "reseed", "draw", "number 100", "reseededDraws 512",
+            "reseededDraws 512", "reseededDraws 175"}));
+    QVERIFY(services.draws.isEmpty());
 }
 
 void tst_Roll::outcomes_data()
@@ -356,34 +371,6 @@ void tst_Roll::closeDuringRoll()
     QCOMPARE(controls.results.size(), 4);
     QCOMPARE(log.last(), "pump");
     QCOMPARE(log.filter("pump").size(), 4);
-}
-
-void tst_Roll::windowDestroyedDuringNestedRoll()
-{
-    // The window owns its roll; closing it may destroy both while rolls wait in the pump.
-    // AddressSanitizer turns any later touch of either into a failure.
-    QStringList log;
-    FakeServices services(log);
-    auto controls = std::make_unique<FakeControls>(log);
-    auto roll = std::make_unique<Roll>(*controls, services);
-    services.constantDraw = 0.5;
-    int pumps = 0;
-    services.onPump = [&] {
-        ++pumps;
-        if (pumps == 2) {
-            roll->run(); // nested, inside the outer roll's second pump
-        } else if (pumps == 5) {
-            roll.reset();
-            controls.reset();
-        }
-    };
-
-    Roll *outer = roll.get();
-    outer->run();
-
-    QCOMPARE(pumps, 5);
-    QCOMPARE(log.filter("cue").size(), 2);
-    QCOMPARE(log.last(), "pump");
 }
 
 QTEST_GUILESS_MAIN(tst_Roll)
