@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_Roll : public QObject
 {
     Q_OBJECT
@@ -99,102 +101,70 @@ void tst_Roll::outcomes_data()
     QTest::addColumn<QString>("sidesAfter");
 
     const double top = 1 - 0x1p-53; // the largest draw there is
-    QTest::addRow("1 d6, lowest draw") << "1"
-                                       << "6" << 0.0 << tenOf("1") << ""
-                                       << "6";
-    QTest::addRow("1 d6, highest draw") << "1"
-                                        << "6" << top << tenOf("6") << ""
-                                        << "6";
-    QTest::addRow("3 d20, highest draw") << "3"
-                                         << "20" << top << tenOf("60") << ""
-                                         << "20";
-    QTest::addRow("count 0 throws nothing, even of bad sides") << "0"
-                                                               << "abc" << 0.5 << tenOf("0") << ""
-                                                               << "abc";
-    QTest::addRow("count -2 throws nothing") << "-2"
-                                             << "6" << 0.5 << tenOf("0") << ""
-                                             << "6";
-    QTest::addRow("sides 1: every die is 1") << "4"
-                                             << "1" << top << tenOf("4") << ""
-                                             << "1";
-    QTest::addRow("sides 0: every die is 1") << "4"
-                                             << "0" << top << tenOf("4") << ""
-                                             << "0";
-    QTest::addRow("sides d25 loses its d") << "1"
-                                           << "d25" << top << tenOf("25") << ""
-                                           << "25";
-    QTest::addRow("sides 2.5 widens the range") << "1"
-                                                << "2.5" << top << tenOf("3") << ""
-                                                << "2.5";
-    QTest::addRow("negative sides give 1 and below") << "2"
-                                                     << "-3" << 0.5 << tenOf("-2") << ""
-                                                     << "-3";
-    QTest::addRow("count 2.9 throws 2 dice") << "2.9"
-                                             << "6" << top << tenOf("12") << ""
-                                             << "6";
-    QTest::addRow("count 0.5 throws none") << "0.5"
-                                           << "6" << top << tenOf("0") << ""
-                                           << "6";
-    QTest::addRow("big total in exponent form") << "1"
-                                                << "1e20" << 0.5 << tenOf("5E+19") << ""
-                                                << "1e20";
+    QTest::addRow("1 d6, lowest draw") << u"1"_s << u"6"_s << 0.0 << tenOf("1") << u""_s << u"6"_s;
+    QTest::addRow("1 d6, highest draw") << u"1"_s << u"6"_s << top << tenOf("6") << u""_s << u"6"_s;
+    QTest::addRow("3 d20, highest draw")
+        << u"3"_s << u"20"_s << top << tenOf("60") << u""_s << u"20"_s;
+    QTest::addRow("count 0 throws nothing, even of bad sides")
+        << u"0"_s << u"abc"_s << 0.5 << tenOf("0") << u""_s << u"abc"_s;
+    QTest::addRow("count -2 throws nothing")
+        << u"-2"_s << u"6"_s << 0.5 << tenOf("0") << u""_s << u"6"_s;
+    QTest::addRow("sides 1: every die is 1")
+        << u"4"_s << u"1"_s << top << tenOf("4") << u""_s << u"1"_s;
+    QTest::addRow("sides 0: every die is 1")
+        << u"4"_s << u"0"_s << top << tenOf("4") << u""_s << u"0"_s;
+    QTest::addRow("sides d25 loses its d")
+        << u"1"_s << u"d25"_s << top << tenOf("25") << u""_s << u"25"_s;
+    QTest::addRow("sides 2.5 widens the range")
+        << u"1"_s << u"2.5"_s << top << tenOf("3") << u""_s << u"2.5"_s;
+    QTest::addRow("negative sides give 1 and below")
+        << u"2"_s << u"-3"_s << 0.5 << tenOf("-2") << u""_s << u"-3"_s;
+    QTest::addRow("count 2.9 throws 2 dice")
+        << u"2.9"_s << u"6"_s << top << tenOf("12") << u""_s << u"6"_s;
+    QTest::addRow("count 0.5 throws none")
+        << u"0.5"_s << u"6"_s << top << tenOf("0") << u""_s << u"6"_s;
+    QTest::addRow("big total in exponent form")
+        << u"1"_s << u"1e20"_s << 0.5 << tenOf("5E+19") << u""_s << u"1e20"_s;
     QTest::addRow("2^53 is still plain digits")
-        << "1"
-        << "9007199254740991" << top << tenOf("9007199254740991") << ""
-        << "9007199254740991";
+        << u"1"_s << u"9007199254740991"_s << top << tenOf("9007199254740991") << u""_s
+        << u"9007199254740991"_s;
     QTest::addRow("sides D25: capital D stays and fails")
-        << "1"
-        << "D25" << 0.5 << QStringList {} << "The number of faces \"D25\" is not a number."
-        << "D25";
+        << u"1"_s << u"D25"_s << 0.5 << QStringList {}
+        << u"The number of faces \"D25\" is not a number."_s << u"D25"_s;
     QTest::addRow("sides dd6: one d goes, then it fails")
-        << "1"
-        << "dd6" << 0.5 << QStringList {} << "The number of faces \"d6\" is not a number."
-        << "d6";
+        << u"1"_s << u"dd6"_s << 0.5 << QStringList {}
+        << u"The number of faces \"d6\" is not a number."_s << u"d6"_s;
     QTest::addRow("sides d: empty after the d goes")
-        << "1"
-        << "d" << 0.5 << QStringList {} << "The number of faces \"\" is not a number."
-        << "";
+        << u"1"_s << u"d"_s << 0.5 << QStringList {}
+        << u"The number of faces \"\" is not a number."_s << u""_s;
     QTest::addRow("sides beyond the double range")
-        << "1"
-        << "1e400" << 0.5 << QStringList {}
-        << "The number of faces \"1e400\" is too large to be a number."
-        << "1e400";
-    QTest::addRow("count empty") << ""
-                                 << "6" << 0.5 << QStringList {}
-                                 << "The number of dice \"\" is not a number."
-                                 << "6";
-    QTest::addRow("count abc") << "abc"
-                               << "6" << 0.5 << QStringList {}
-                               << "The number of dice \"abc\" is not a number."
-                               << "6";
+        << u"1"_s << u"1e400"_s << 0.5 << QStringList {}
+        << u"The number of faces \"1e400\" is too large to be a number."_s << u"1e400"_s;
+    QTest::addRow("count empty") << u""_s << u"6"_s << 0.5 << QStringList {}
+                                 << u"The number of dice \"\" is not a number."_s << u"6"_s;
+    QTest::addRow("count abc") << u"abc"_s << u"6"_s << 0.5 << QStringList {}
+                               << u"The number of dice \"abc\" is not a number."_s << u"6"_s;
     QTest::addRow("count beyond the double range")
-        << "-1e400"
-        << "6" << 0.5 << QStringList {}
-        << "The number of dice \"-1e400\" is too large to be a number."
-        << "6";
+        << u"-1e400"_s << u"6"_s << 0.5 << QStringList {}
+        << u"The number of dice \"-1e400\" is too large to be a number."_s << u"6"_s;
     QTest::addRow("count above the limit")
-        << "1000001"
-        << "6" << 0.5 << QStringList {}
-        << "The number of dice \"1000001\" is more than the limit of 1,000,000."
-        << "6";
+        << u"1000001"_s << u"6"_s << 0.5 << QStringList {}
+        << u"The number of dice \"1000001\" is more than the limit of 1,000,000."_s << u"6"_s;
     QTest::addRow("1e300 dice of 1e300 faces")
-        << "1e300"
-        << "1e300" << 0.5 << QStringList {}
-        << "The number of dice \"1e300\" is more than the limit of 1,000,000."
-        << "1e300";
+        << u"1e300"_s << u"1e300"_s << 0.5 << QStringList {}
+        << u"The number of dice \"1e300\" is more than the limit of 1,000,000."_s << u"1e300"_s;
     QTest::addRow("total beyond the double range")
-        << "2"
-        << "1.7e308" << top << QStringList {} << "The total is too large to be shown."
-        << "1.7e308";
+        << u"2"_s << u"1.7e308"_s << top << QStringList {}
+        << u"The total is too large to be shown."_s << u"1.7e308"_s;
     QTest::addRow("control characters are masked in the message")
-        << "1" << QString::fromUtf16(u"6\u00077") << 0.5 << QStringList {}
+        << u"1"_s << QString::fromUtf16(u"6\u00077") << 0.5 << QStringList {}
         << QString::fromUtf16(u"The number of faces \"6\uFFFD7\" is not a number.")
         << QString::fromUtf16(u"6\u00077");
     QTest::addRow("a long text is cut short in the message")
-        << QString(5000, u'9') + u'x' << "6" << 0.5 << QStringList {}
-        << "The number of dice \"" + QString(40, u'9') + QString::fromUtf16(u"\u2026\"")
+        << QString(5000, u'9') + u'x' << u"6"_s << 0.5 << QStringList {}
+        << u"The number of dice \""_s + QString(40, u'9') + QString::fromUtf16(u"\u2026\"")
             + " is not a number."
-        << "6";
+        << u"6"_s;
 }
 
 void tst_Roll::outcomes()
