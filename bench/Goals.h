@@ -17,5 +17,7 @@ constexpr double cueOverrunMs = 40;
 /// Start-up time and resident memory against a bare Qt window.
 constexpr double startupRatio = 1.15;
 constexpr double startupMemoryRatio = 1.25;
+/// Growth of resident memory from 1,000 to 100,000 rolls through the real window, in MiB.
+constexpr double soakGrowthMiB = 1;
 
 } // namespace goals

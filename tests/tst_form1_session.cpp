@@ -243,7 +243,7 @@ private:
     void typeInto(const char *field);
     void dismissMessage(QMessageBox *box);
 
-    QString randomText();
+    QString randomText(bool die);
     int below(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(m_rng)); }
     bool chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
 
@@ -395,7 +395,7 @@ void tst_Form1Session::act(int depth)
 void tst_Form1Session::clickChoice(const char *array, int index)
 {
     // "Other" more often than its share, as that is where the fields come in.
-    if (chance(0.2))
+    if (chance(0.1))
         index = QLatin1String(array) == u"KEz" ? Rules::otherCount : Rules::otherDie;
     const QString name = QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
     if (QLatin1String(array) == u"KEz")
@@ -433,13 +433,13 @@ void tst_Form1Session::typeInto(const char *name)
     switch (below(6)) {
     case 0:
     case 1: { // typed key by key; keys a line edit does not take (control characters) are lost
-        const QString text = randomText().left(24);
+        const QString text = randomText(edit == field("Text1")).left(24);
         m_recent.push_back(event + QStringLiteral("type ") + describe(text));
         type(edit, text);
         break;
     }
     case 2: { // pasted over everything, as any text can be
-        const QString text = randomText();
+        const QString text = randomText(edit == field("Text1"));
         m_recent.push_back(event + QStringLiteral("paste ") + describe(text));
         QGuiApplication::clipboard()->setText(text);
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -455,7 +455,7 @@ void tst_Form1Session::typeInto(const char *name)
         break;
     }
     case 4: { // typed at the start of the text
-        const QString text = randomText().left(4);
+        const QString text = randomText(edit == field("Text1")).left(4);
         m_recent.push_back(event + QStringLiteral("type at the start ") + describe(text));
         QTest::keyClick(edit, Qt::Key_Home);
         type(edit, text);
@@ -473,7 +473,7 @@ void tst_Form1Session::typeInto(const char *name)
     check(event + QStringLiteral("done"));
 }
 
-QString tst_Form1Session::randomText()
+QString tst_Form1Session::randomText(bool die)
 {
     static const char16_t *const words[] = {u"nan", u"inf", u"0x10", u"1,5", u"abc", u"e", u"."};
     // Three, five and six in Arabic-Indic, Devanagari, full-width and Thai digits.
@@ -491,12 +491,20 @@ QString tst_Form1Session::randomText()
         // Mostly one or two digits, now and then up to twelve.
         return 1 + int(std::min(11.0, std::exponential_distribution<double>(0.9)(m_rng)));
     };
-    // Half the time a number a player means, perhaps with a "d" before it; otherwise a mix.
+    // Half the time a number a player means, a die often with a "d" before it (and now and then
+    // with a "D" or two "d"s); otherwise a mix.
     if (chance(0.5)) {
         QString number = digits(shortLength());
         if (chance(0.1))
             number += u'.' + digits(1 + below(2));
-        return (chance(0.3) ? QStringLiteral("d") : QString()) + number;
+        if (!die)
+            return number;
+        const int prefix = below(20);
+        return (prefix < 6           ? QStringLiteral("d")
+                       : prefix == 6 ? QStringLiteral("D")
+                       : prefix == 7 ? QStringLiteral("dd")
+                                     : QString())
+            + number;
     }
     QString text;
     const int pieces = 1 + below(3);
