@@ -218,6 +218,16 @@ void type(QWidget *widget, const QString &text)
     }
 }
 
+// The offscreen platform says at every message box that it cannot pass on size hints, which is
+// no fault of the window; everything else goes on to QtTest.
+QtMessageHandler g_testLog = nullptr;
+void quietLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.contains(u"does not support propagateSizeHints"))
+        return;
+    g_testLog(type, context, message);
+}
+
 constexpr int countChoices[] = {1, 2, 3, 4, 5, 6, 7, 8};
 constexpr int deepest = 40; // rolls nest no deeper than this
 constexpr int dieChoices[] = {4, 6, 8, 10, 12, 20, 100, 0};
@@ -301,6 +311,7 @@ private:
 
 void tst_Form1Session::init()
 {
+    g_testLog = qInstallMessageHandler(quietLog);
     m_services = std::make_unique<QuietServices>();
     m_services->pauseMs = 0;
     m_services->onPump = [this] { onPump(); };
@@ -329,6 +340,7 @@ void tst_Form1Session::cleanup()
     m_poll.stop();
     m_form.reset();
     m_services.reset();
+    qInstallMessageHandler(g_testLog);
 }
 
 void tst_Form1Session::randomSession()
@@ -733,6 +745,9 @@ int main(int argc, char *argv[])
                 qPrintable(arguments[i + 1]));
         arguments.remove(i, 2);
     }
+    // QtTest stops a test function after 5 minutes unless told otherwise.
+    if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(g_seconds * 1000) + 300'000));
     tst_Form1Session test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, arguments);
