@@ -591,11 +591,12 @@ void tst_Form1Session::pollMessage()
         if (box->windowTitle() != m_form->windowTitle())
             fault(QStringLiteral("a message titled ") + box->windowTitle());
     }
-    // Dismissed at once, or after a few more turns of the box's event loop.
+    // Dismissed at once, or after another turn of the box's event loop, in which the timers queued
+    // meanwhile run first and find the window blocked.
     if (chance(0.7))
         dismissMessage(box);
     else
-        QTimer::singleShot(below(5), box, [this, box] { dismissMessage(box); });
+        QTimer::singleShot(0, box, [this, box] { dismissMessage(box); });
 }
 
 void tst_Form1Session::onCue()
