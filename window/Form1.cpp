@@ -85,18 +85,32 @@ const QStringList totalFonts {QStringLiteral("Times New Roman"), QStringLiteral(
 // Palatino Linotype where the machine has it. Otherwise P052, in its OpenType cut first:
 // fontconfig's alias for the missing name leads to the Type 1 cut, whose opening took a tenth of
 // the window's start-up.
-QStringList rollFonts()
+const QStringList rollFonts {QStringLiteral("Palatino Linotype"), QStringLiteral("P052 [UKWN]"),
+    QStringLiteral("P052"), QStringLiteral("DejaVu Serif")};
+
+// The families of the list that this machine has, in their order. Qt would skip a missing one
+// too, but only after asking fontconfig for its aliases and fallbacks, which cost some 3 ms of
+// the start-up for the three fonts whose first names are missing on most machines.
+QStringList installed(const QStringList &families)
 {
-    const QString named = QStringLiteral("Palatino Linotype");
-    if (QFontDatabase::hasFamily(named))
-        return {named};
-    return {QStringLiteral("P052 [UKWN]"), QStringLiteral("P052"), QStringLiteral("DejaVu Serif")};
+    const auto family
+        = [](const QString &name) { return QStringView(name).left(name.indexOf(u" [")); };
+    static const QStringList machine = QFontDatabase::families();
+    QStringList found;
+    for (const QString &name : families) {
+        const bool present = std::any_of(machine.begin(), machine.end(), [&](const QString &m) {
+            return family(m).compare(family(name), Qt::CaseInsensitive) == 0;
+        });
+        if (present)
+            found.append(name);
+    }
+    return found.isEmpty() ? families : found;
 }
 
 QFont boldFont(const QStringList &families, qreal pointSize)
 {
     QFont font;
-    font.setFamilies(families);
+    font.setFamilies(installed(families));
     font.setPointSizeF(pointSize);
     font.setBold(true);
     // These fonts only ever show Latin letters and digits, which all three stand-ins have: no
@@ -134,7 +148,7 @@ Form1::Form1(Services &services, QWidget *parent)
     m_command1 = new QPushButton(QStringLiteral("Roll"), this);
     m_command1->setObjectName(QStringLiteral("Command1"));
     m_command1->setGeometry(twips(3720, 1320, 1455, 1455));
-    m_command1->setFont(boldFont(rollFonts(), 24));
+    m_command1->setFont(boldFont(rollFonts, 24));
     m_command1->setAutoDefault(false);
     m_command1->setDefault(false);
     QPalette rollPalette = m_command1->palette();

@@ -1,3 +1,4 @@
+#include "platform/FontPreload.h"
 #include "platform/RuntimeServices.h"
 #include "window/Form1.h"
 
@@ -27,7 +28,12 @@ int main(int argc, char *argv[])
             stderr);
         return 1;
     }
+    // The font configuration is read on a thread of its own while the application connects to
+    // the display; waiting for it before the window asks for its fonts keeps Qt from reading it
+    // a second time alongside.
+    FontPreload fonts;
     QApplication application(argc, argv);
+    fonts.wait();
     QApplication::setApplicationName(QStringLiteral(DICE_PROGRAM));
     QApplication::setApplicationVersion(QStringLiteral(DICE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(DICE_APP_ID));
