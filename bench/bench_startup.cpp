@@ -244,6 +244,7 @@ struct Sample
 {
     double ms = 0;
     double kib = 0;
+    double mappedMs = 0; // when the window (or its frame) was mapped
 };
 
 std::optional<Sample> runOnce(Display &display, const std::string &program)
@@ -256,12 +257,14 @@ std::optional<Sample> runOnce(Display &display, const std::string &program)
     const Clock::time_point deadline = start + std::chrono::seconds(10);
     std::optional<Sample> sample;
     if (const auto window = display.waitForMap(pid, deadline)) {
+        const double mappedMs
+            = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         while (Clock::now() < deadline) {
             const auto pixels = display.grab(*window, totalLeft, totalTop, totalWidth, totalHeight);
             if (showsTotal(pixels)) {
                 const Clock::time_point seen = Clock::now();
                 sample = Sample {std::chrono::duration<double, std::milli>(seen - start).count(),
-                    double(residentKiB(pid))};
+                    double(residentKiB(pid)), mappedMs};
                 break;
             }
             // A GetImage of the rectangle takes the server a few microseconds; the pause keeps
@@ -279,10 +282,18 @@ double quantile(std::vector<double> values, double q)
     return values[std::size_t(q * double(values.size() - 1) + 0.5)];
 }
 
+std::vector<double> difference(const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> d(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+        d[i] = a[i] - b[i];
+    return d;
+}
+
 int measure(Display &display, const std::string &name, const std::string &program,
     const std::string &bare, int runs)
 {
-    std::vector<double> programMs, programKib, bareMs, bareKib;
+    std::vector<double> programMs, programKib, programMap, bareMs, bareKib, bareMap;
     // One warm-up of each fills the page cache and the font caches, then the two alternate.
     runOnce(display, program);
     runOnce(display, bare);
@@ -296,6 +307,7 @@ int measure(Display &display, const std::string &name, const std::string &progra
             }
             (which == &program ? programMs : bareMs).push_back(sample->ms);
             (which == &program ? programKib : bareKib).push_back(sample->kib);
+            (which == &program ? programMap : bareMap).push_back(sample->mappedMs);
         }
     }
     const double ms = quantile(programMs, 0.5), bareMedian = quantile(bareMs, 0.5);
@@ -307,6 +319,13 @@ int measure(Display &display, const std::string &name, const std::string &progra
     std::printf("%s memory: %.1f MiB (%.3f x the bare window's %.1f MiB, goal 1.25 x; median of "
                 "%d)\n",
         name.c_str(), kib / 1024, kib / bareKibMedian, bareKibMedian / 1024, runs);
+    // Where the time goes: until the map, and from the map to the pixels.
+    std::fprintf(stderr,
+        "%s: mapped after %.1f ms (bare %.1f ms), pixels %.1f ms after the map "
+        "(bare %.1f ms); medians\n",
+        name.c_str(), quantile(programMap, 0.5), quantile(bareMap, 0.5),
+        quantile(difference(programMs, programMap), 0.5),
+        quantile(difference(bareMs, bareMap), 0.5));
     return 0;
 }
 
