@@ -17,6 +17,8 @@
 // and puts it on the screen at once, so the "0" stands for the whole first frame (--frames shows
 // that it does).
 
+#include "bench/Goals.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -312,13 +314,15 @@ int measure(Display &display, const std::string &name, const std::string &progra
     }
     const double ms = quantile(programMs, 0.5), bareMedian = quantile(bareMs, 0.5);
     const double kib = quantile(programKib, 0.5), bareKibMedian = quantile(bareKib, 0.5);
-    std::printf("%s time: %.1f ms (%.3f x the bare window's %.1f ms, goal 1.15 x; median of %d, "
+    std::printf("%s time: %.1f ms (%.3f x the bare window's %.1f ms, goal %.2f x; median of %d, "
                 "quartiles %.1f to %.1f against %.1f to %.1f)\n",
-        name.c_str(), ms, ms / bareMedian, bareMedian, runs, quantile(programMs, 0.25),
-        quantile(programMs, 0.75), quantile(bareMs, 0.25), quantile(bareMs, 0.75));
-    std::printf("%s memory: %.1f MiB (%.3f x the bare window's %.1f MiB, goal 1.25 x; median of "
+        name.c_str(), ms, ms / bareMedian, bareMedian, goals::startupRatio, runs,
+        quantile(programMs, 0.25), quantile(programMs, 0.75), quantile(bareMs, 0.25),
+        quantile(bareMs, 0.75));
+    std::printf("%s memory: %.1f MiB (%.3f x the bare window's %.1f MiB, goal %.2f x; median of "
                 "%d)\n",
-        name.c_str(), kib / 1024, kib / bareKibMedian, bareKibMedian / 1024, runs);
+        name.c_str(), kib / 1024, kib / bareKibMedian, bareKibMedian / 1024,
+        goals::startupMemoryRatio, runs);
     // Where the time goes: until the map, and from the map to the pixels.
     std::fprintf(stderr,
         "%s: mapped after %.1f ms (bare %.1f ms), pixels %.1f ms after the map "
