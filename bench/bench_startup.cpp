@@ -7,15 +7,18 @@
 //   bench_startup [--name NAME] --frames PROGRAM DIRECTORY [SECONDS]
 //       grabs the whole window from its map on, for SECONDS (1.5), and writes every picture that
 //       differs from the one before as DIRECTORY/frame-NN.ppm, with a line each: when it was
-//       seen and how many pixels differ from the last one, which is the settled window
+//       seen and how many pixels differ from the last one; then how far the first picture with
+//       any content is from the settled window (the closest of the pictures after it)
 //
 // The client selects SubstructureNotify on the root window before the spawn, so it sees the map
 // of the program's top-level window (with no window manager) or of the frame a window manager
 // puts it in; the program's window is the one whose _NET_WM_PID is the spawned process, found in
 // the mapped window or below it. The window is then read back with GetImage until the total's
-// rectangle, less its border, holds dark pixels: Qt paints the whole window into its back buffer
-// and puts it on the screen at once, so the "0" stands for the whole first frame (--frames shows
-// that it does).
+// rectangle, less its border, is exactly what it settles to (learnt in the warm-up, where the
+// dark strokes of the "0" on a light ground tell that it is there): a "0" in a font that comes
+// late does not count. Qt paints the whole window into its back buffer and puts it on the
+// screen at once, so the total stands for the whole first frame (--frames shows that it does).
+// The pointer is moved to the screen's far corner first, so that no hover look comes into it.
 
 #include "bench/Goals.h"
 
@@ -249,7 +252,14 @@ struct Sample
     double mappedMs = 0; // when the window (or its frame) was mapped
 };
 
-std::optional<Sample> runOnce(Display &display, const std::string &program)
+// The total's rectangle as it settles: the designed content a timed run waits for.
+using Picture = std::vector<std::uint32_t>;
+
+// Spawns the program and waits until its total's rectangle holds `settled` (or, without it, the
+// dark strokes of a "0" on a light ground). With `learn`, also waits half a second more and
+// keeps the rectangle as it then is in `*learn`.
+std::optional<Sample> runOnce(
+    Display &display, const std::string &program, const Picture *settled, Picture *learn = nullptr)
 {
     display.drainEvents();
     const Clock::time_point start = Clock::now();
@@ -263,7 +273,7 @@ std::optional<Sample> runOnce(Display &display, const std::string &program)
             = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         while (Clock::now() < deadline) {
             const auto pixels = display.grab(*window, totalLeft, totalTop, totalWidth, totalHeight);
-            if (showsTotal(pixels)) {
+            if (settled ? !pixels.empty() && pixels == *settled : showsTotal(pixels)) {
                 const Clock::time_point seen = Clock::now();
                 sample = Sample {std::chrono::duration<double, std::milli>(seen - start).count(),
                     double(residentKiB(pid)), mappedMs};
@@ -272,6 +282,10 @@ std::optional<Sample> runOnce(Display &display, const std::string &program)
             // A GetImage of the rectangle takes the server a few microseconds; the pause keeps
             // the polling from crowding out the program's own requests.
             std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (sample && learn) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            *learn = display.grab(*window, totalLeft, totalTop, totalWidth, totalHeight);
         }
     }
     stop(display, pid);
@@ -296,12 +310,19 @@ int measure(Display &display, const std::string &name, const std::string &progra
     const std::string &bare, int runs)
 {
     std::vector<double> programMs, programKib, programMap, bareMs, bareKib, bareMap;
-    // One warm-up of each fills the page cache and the font caches, then the two alternate.
-    runOnce(display, program);
-    runOnce(display, bare);
+    // One warm-up of each fills the page cache and the font caches and shows what each total's
+    // rectangle settles to; then the two alternate, each timed until its rectangle is that.
+    Picture programTotal, bareTotal;
+    if (!runOnce(display, program, nullptr, &programTotal)
+        || !runOnce(display, bare, nullptr, &bareTotal) || !showsTotal(programTotal)
+        || !showsTotal(bareTotal)) {
+        std::fprintf(stderr, "bench_startup: no total settled on the screen\n");
+        return 1;
+    }
     for (int i = 0; i < runs; ++i) {
         for (const std::string *which : {&program, &bare}) {
-            const auto sample = runOnce(display, *which);
+            const auto sample
+                = runOnce(display, *which, which == &program ? &programTotal : &bareTotal);
             if (!sample) {
                 std::fprintf(
                     stderr, "bench_startup: no total on the screen from %s\n", which->c_str());
@@ -448,10 +469,18 @@ int frames(Display &display, const std::string &name, const std::string &program
         std::fprintf(stderr, "bench_startup: %s showed no content\n", program.c_str());
         return 1;
     }
-    const Difference d = compare(seen[*firstContent].pixels, seen.back().pixels);
-    std::printf("%s, first frame: %ld pixels unlike the settled window (frame %02zu at %.1f ms, "
-                "goal 0)\n",
+    // The settled window is any later frame: a caret that blinks alternates between two.
+    Difference d = compare(seen[*firstContent].pixels, seen.back().pixels);
+    for (std::size_t i = *firstContent + 1; i < seen.size(); ++i) {
+        const Difference later = compare(seen[*firstContent].pixels, seen[i].pixels);
+        if (later.pixels < d.pixels)
+            d = later;
+    }
+    std::printf("%s, first frame: %ld pixels unlike the settled window (frame %02zu at %.1f ms",
         name.c_str(), d.pixels, *firstContent, seen[*firstContent].ms);
+    if (d.pixels)
+        std::printf(", within x %d..%d, y %d..%d", d.left, d.right, d.top, d.bottom);
+    std::printf(", goal 0)\n");
     return d.pixels == 0 ? 0 : 1;
 }
 
