@@ -38,10 +38,8 @@ private:
 
 void tst_Form1::init()
 {
-    m_window = std::make_unique<WindowUnderTest>();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window->form.get()));
-    m_window->form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window->form.get()));
+    m_window = std::make_unique<WindowUnderTest>(WindowUnderTest::Wait::Active);
+    QVERIFY(m_window->shown);
 }
 
 void tst_Form1::cleanup()
