@@ -10,10 +10,12 @@
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyle>
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -50,11 +52,16 @@ QPalette darkPalette()
 // WCAG 2.1 relative luminance and contrast ratio.
 double luminance(QRgb c)
 {
-    const auto linear = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(qRed(c)) + 0.7152 * linear(qGreen(c)) + 0.0722 * linear(qBlue(c));
+    static const auto linear = [] {
+        std::array<double, 256> table {};
+        for (int v = 0; v < 256; ++v) {
+            const double s = v / 255.0;
+            table[std::size_t(v)] = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    return 0.2126 * linear[std::size_t(qRed(c))] + 0.7152 * linear[std::size_t(qGreen(c))]
+        + 0.0722 * linear[std::size_t(qBlue(c))];
 }
 
 double contrast(QRgb a, QRgb b)
@@ -347,21 +354,37 @@ void tst_Form1Look::textsWhole()
     m_window->find("Command1")->setFocus();
     if (control == "Command1")
         m_window->find("Text2")->setFocus();
-    // A caption cut off by its control leaves ink at the control's inner edge.
-    const Shot shot = shoot(*m_window->form, m_window->find(control));
+    // A caption cut off by its control shows less ink than the same text drawn in the same
+    // font where nothing can cut it.
+    QWidget *widget = m_window->find(control);
+    const QString caption = qobject_cast<QLabel *>(widget)
+        ? qobject_cast<QLabel *>(widget)->text()
+        : qobject_cast<QAbstractButton *>(widget)->text();
+    const Shot shot = shoot(*m_window->form, widget);
     const QRect inside = shot.inside(3);
-    const QRgb around = ground(shot.image, inside);
-    const QRect ink = inkBounds(shot.image, inside, around);
-    QVERIFY2(!ink.isEmpty(), "no text to be seen");
-    const QRect clear = inside.adjusted(1, 1, -1, -1);
-    QVERIFY2(clear.contains(ink),
-        qPrintable(QString("ink at %1,%2 %3x%4 reaches the edge of %5x%6")
-                       .arg(ink.x())
-                       .arg(ink.y())
+    const QRect ink = inkBounds(shot.image, inside, ground(shot.image, inside));
+
+    QImage free(QSize(1200, 300) * shot.ratio, QImage::Format_RGB32);
+    free.setDevicePixelRatio(shot.ratio);
+    free.fill(Qt::white);
+    {
+        QPainter painter(&free);
+        painter.setFont(widget->font());
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(50, 200), caption);
+    }
+    const QRect whole = inkBounds(free, free.rect(), qRgb(255, 255, 255));
+    QVERIFY(!whole.isEmpty());
+    // Glyph edges blend differently on other grounds: a device pixel or so either way.
+    const int slack = int(std::ceil(shot.ratio)) + 1;
+    QVERIFY2(std::abs(ink.width() - whole.width()) <= slack
+            && std::abs(ink.height() - whole.height()) <= slack,
+        qPrintable(QString("\"%1\" shows %2x%3 of %4x%5 device pixels")
+                       .arg(caption)
                        .arg(ink.width())
                        .arg(ink.height())
-                       .arg(shot.image.width())
-                       .arg(shot.image.height())));
+                       .arg(whole.width())
+                       .arg(whole.height())));
 }
 
 QTEST_MAIN(tst_Form1Look)
