@@ -5,10 +5,12 @@
 #include "platform/Taskbar.h"
 #include "window/ChoiceButton.h"
 #include "window/GroupFrame.h"
+#include "window/TitleBar.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -118,14 +120,23 @@ constexpr Control controls[] = {
         u""},
     {u"Result", none, u"Form1", 5760, 1320, 2295, 1455, none, u"0", totalLook, u""},
 };
+
+// Where the window system leaves the frame to the program (Wayland without X11), a title bar of
+// the window's own stands above the client area: this high, white on the selected choices' face.
+constexpr int titleBarHeight = 360;
+constexpr Look titleBarLook {Kind::Group, Font::Default, 0, choiceDownFace, white};
 // ------------------------------------------------------------------------------------------------
 
 constexpr int twipsPerPixel = 15; // Qt scales these logical pixels on denser screens
 
+int toPixels(int twips)
+{
+    return twips / twipsPerPixel;
+}
+
 QRect pixels(const Control &row)
 {
-    return QRect(row.left / twipsPerPixel, row.top / twipsPerPixel, row.width / twipsPerPixel,
-        row.height / twipsPerPixel);
+    return QRect(toPixels(row.left), toPixels(row.top), toPixels(row.width), toPixels(row.height));
 }
 
 QColor colour(QRgb bgr)
@@ -183,10 +194,10 @@ QStringList families(Font font)
 }
 
 // Gives the control its place, its name and the font and colours of its look.
-void lay(QWidget *widget, const Control &row)
+void lay(QWidget *widget, const Control &row, int clientTop = 0)
 {
     widget->setObjectName(nameOf(row));
-    widget->setGeometry(pixels(row));
+    widget->setGeometry(pixels(row).translated(0, row.in == u"Form1" ? clientTop : 0));
     if (!row.accessibleName.empty())
         widget->setAccessibleName(text(row.accessibleName));
     if (row.look.font != Font::Default) {
@@ -266,25 +277,39 @@ void Form1::setUpWindow()
     // Compiled in as XPM, which Qt reads itself: a PNG would be offered to every image format
     // plugin first, and loading them costs more than the rest of the window.
     setWindowIcon(QIcon(QPixmap::fromImage(QImage(dice_32))));
-    setFixedSize(pixels(row).size());
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, colour(row.look.ground));
     setPalette(windowPalette);
     setAutoFillBackground(true);
+
+    // Qt's own title bar on Wayland always offers minimise and maximise; maximising a window of
+    // fixed size there ends the connection, and a minimised window cannot be brought back.
+    if (QGuiApplication::platformName().startsWith(u"wayland")) {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        m_clientTop = toPixels(titleBarHeight);
+        auto *bar = new TitleBar(this);
+        bar->setObjectName(QStringLiteral("TitleBar"));
+        bar->setGeometry(0, 0, pixels(row).width(), m_clientTop);
+        QPalette barPalette = bar->palette();
+        barPalette.setColor(QPalette::Window, colour(titleBarLook.ground));
+        barPalette.setColor(QPalette::WindowText, colour(titleBarLook.text));
+        bar->setPalette(barPalette);
+    }
+    setFixedSize(pixels(row).size() + QSize(0, m_clientTop));
 }
 
 void Form1::createRollAndResult()
 {
     const Control &roll = rowNamed(u"Command1");
     m_command1 = new QPushButton(text(roll.caption), this);
-    lay(m_command1, roll);
+    lay(m_command1, roll, m_clientTop);
     // Neither the default nor the cancel button: Enter and Escape do not roll.
     m_command1->setAutoDefault(false);
     m_command1->setDefault(false);
 
     const Control &result = rowNamed(u"Result");
     m_result = new QLabel(text(result.caption), this);
-    lay(m_result, result);
+    lay(m_result, result, m_clientTop);
     m_result->setAlignment(Qt::AlignCenter);
     m_result->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_result->setLineWidth(1);
@@ -310,7 +335,7 @@ QLineEdit *Form1::createGroup(std::u16string_view name, QButtonGroup *choices)
 {
     const Control &groupRow = rowNamed(name);
     auto *box = new GroupFrame(this);
-    lay(box, groupRow);
+    lay(box, groupRow, m_clientTop);
     QLineEdit *field = nullptr;
     for (const Control &row : controls) {
         if (row.in != name)
@@ -334,7 +359,7 @@ void Form1::createHiddenLabels()
     const auto hidden = [this](std::u16string_view name) {
         const Control &row = rowNamed(name);
         auto *label = new QLabel(text(row.caption), this);
-        lay(label, row);
+        lay(label, row, m_clientTop);
         label->hide();
         return label;
     };

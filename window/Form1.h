@@ -65,6 +65,7 @@ private:
     QLabel *m_result;
     bool m_closed = false;
     bool m_activationAsked = false;
+    int m_clientTop = 0; // the height of the window's own title bar, where it has one
     Selection m_selection;
     Roll m_roll;
 };
