@@ -8,6 +8,8 @@
 #include <X11/Xutil.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -190,6 +192,30 @@ enum : std::uint32_t {
     mwmDecorationMenu = 1u << 4,
 };
 
+// COMPOUND_TEXT is Xlib's to write. Qt's X11 plugin has loaded Xlib already; looking it up
+// instead of linking it keeps it off the start of every other platform.
+void setCompoundTextName(
+    Display *display, xcb_connection_t *connection, xcb_window_t id, const QString &title)
+{
+    using ToProperty = int (*)(Display *, char **, int, XICCEncodingStyle, XTextProperty *);
+    using Free = int (*)(void *);
+    void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!display || !xlib)
+        return;
+    auto toProperty = reinterpret_cast<ToProperty>(dlsym(xlib, "Xutf8TextListToTextProperty"));
+    auto free = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
+    QByteArray utf8 = title.toUtf8();
+    char *list[] = {utf8.data()};
+    XTextProperty name {};
+    if (toProperty && free && toProperty(display, list, 1, XCompoundTextStyle, &name) >= Success) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
+            xcb_atom_t(name.encoding), std::uint8_t(name.format), std::uint32_t(name.nitems),
+            name.value);
+        free(name.value);
+    }
+    dlclose(xlib);
+}
+
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
     const xcb_intern_atom_cookie_t cookie
@@ -223,18 +249,18 @@ void keepFrameAsDesigned(QWindow *window)
             connection, XCB_PROP_MODE_REPLACE, id, motifHints, motifHints, 32, 5, motif);
     }
 
-    // Qt writes the title's UTF-8 bytes into WM_NAME typed as Latin-1. ICCCM: Latin-1 STRING
-    // when the title fits Latin-1, COMPOUND_TEXT otherwise; Xlib does that conversion.
-    if (Display *display = x11->display()) {
-        QByteArray title = window->title().toUtf8();
-        char *list[] = {title.data()};
-        XTextProperty name {};
-        if (Xutf8TextListToTextProperty(display, list, 1, XStdICCTextStyle, &name) >= Success) {
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
-                xcb_atom_t(name.encoding), std::uint8_t(name.format), std::uint32_t(name.nitems),
-                name.value);
-            XFree(name.value);
-        }
+    // Qt writes the title's UTF-8 bytes into WM_NAME typed as Latin-1 STRING. ICCCM: Latin-1
+    // STRING when the title fits Latin-1, COMPOUND_TEXT otherwise.
+    const QString title = window->title();
+    const bool latin1 = std::all_of(title.cbegin(), title.cend(), [](QChar c) {
+        return c.unicode() <= 0xFF && (c.unicode() >= 0x20 || c == u'\t' || c == u'\n');
+    });
+    if (latin1) {
+        const QByteArray bytes = title.toLatin1();
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
+            XCB_ATOM_STRING, 8, std::uint32_t(bytes.size()), bytes.constData());
+    } else {
+        setCompoundTextName(x11->display(), connection, id, title);
     }
     xcb_flush(connection);
 }
