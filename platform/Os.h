@@ -32,4 +32,11 @@ void onEndRequest(QObject *context, std::function<void()> end);
 /// readers expect. Call before every show; a no-op where the window system needs none of it.
 void keepFrameAsDesigned(QWindow *window);
 
+/// A shared library opened by name, or nullptr when it cannot be opened. It is never closed:
+/// the program keeps the addresses found in it for the rest of its life.
+void *openLibrary(const char *name);
+
+/// The address of the entry `name` in `library`, or nullptr when it has none.
+void *findSymbol(void *library, const char *name);
+
 } // namespace os

@@ -265,4 +265,14 @@ void keepFrameAsDesigned(QWindow *window)
     xcb_flush(connection);
 }
 
+void *openLibrary(const char *name)
+{
+    return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+}
+
+void *findSymbol(void *library, const char *name)
+{
+    return library ? dlsym(library, name) : nullptr;
+}
+
 } // namespace os
