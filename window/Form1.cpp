@@ -124,7 +124,8 @@ constexpr Control controls[] = {
 // Where the window system leaves the frame to the program (Wayland without X11), a title bar of
 // the window's own stands above the client area: this high, white on the selected choices' face.
 constexpr int titleBarHeight = 360;
-constexpr Look titleBarLook {Kind::Group, Font::Default, 0, choiceDownFace, white};
+constexpr QRgb titleBarGround = choiceDownFace;
+constexpr QRgb titleBarText = white;
 // ------------------------------------------------------------------------------------------------
 
 constexpr int twipsPerPixel = 15; // Qt scales these logical pixels on denser screens
@@ -291,8 +292,8 @@ void Form1::setUpWindow()
         bar->setObjectName(QStringLiteral("TitleBar"));
         bar->setGeometry(0, 0, pixels(row).width(), m_clientTop);
         QPalette barPalette = bar->palette();
-        barPalette.setColor(QPalette::Window, colour(titleBarLook.ground));
-        barPalette.setColor(QPalette::WindowText, colour(titleBarLook.text));
+        barPalette.setColor(QPalette::Window, colour(titleBarGround));
+        barPalette.setColor(QPalette::WindowText, colour(titleBarText));
         bar->setPalette(barPalette);
     }
     setFixedSize(pixels(row).size() + QSize(0, m_clientTop));
