@@ -41,7 +41,8 @@ trap cleanup EXIT
 
 now_ms() { date +%s%3N; }
 
-# signal  when: idle, roll (half-way through the frames) or cue (while it plays)
+# signal  when: idle, roll (half-way through the frames), cue (while it plays) or message (while
+# the box that says why a throw stopped is open)
 run() {
     local signal=$1 when=$2 window status=0 sent ended
     rm -f "$work/out.raw"
@@ -50,12 +51,26 @@ run() {
     app=$!
     window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quellmark' | head -1 || true)
     [[ -n "$window" ]] || fail "$signal $when: the window did not appear"
+    if [[ "$when" == message ]]; then
+        # An empty count field, chosen with "Other": the throw stops with a message box.
+        xdotool mousemove --window "$window" 48 249 click 1 key ctrl+a BackSpace
+        xdotool mousemove --window "$window" 64 228 click 1
+    fi
     if [[ "$when" != idle ]]; then
         xdotool mousemove --window "$window" 296 136 click 1
         for _ in $(seq 200); do [[ -s "$work/out.raw" ]] && break; sleep 0.01; done
         [[ -s "$work/out.raw" ]] || fail "$signal $when: the cue did not start"
         # The cue lasts half a second; the ten frames take one second after it.
         [[ "$when" == roll ]] && sleep 1
+    fi
+    if [[ "$when" == message ]]; then
+        local boxes=0
+        for _ in $(seq 100); do
+            boxes=$(xdotool search --onlyvisible --name '^Quellmark' | wc -l)
+            ((boxes == 2)) && break
+            sleep 0.05
+        done
+        ((boxes == 2)) || fail "$signal $when: no message box appeared"
     fi
     sent=$(now_ms)
     kill -"$signal" "$app"
@@ -77,4 +92,5 @@ for signal in TERM INT HUP; do
     run "$signal" roll
 done
 run TERM cue
+run TERM message
 echo "PASS: end requests"

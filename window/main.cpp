@@ -23,11 +23,7 @@ int main(int argc, char *argv[])
     Form1 form(services);
     // Asked to end by the system, the program ends as its close box would end it: a roll stops
     // at its next event pump, and the status is 0.
-    os::onEndRequest(&form, [&form] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            modal->close();
-        form.close();
-    });
+    os::onEndRequest(&form, [&form] { form.close(); });
     form.show();
     return application.exec();
 }
