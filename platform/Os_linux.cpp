@@ -120,8 +120,14 @@ bool waylandReachable(const std::string &name)
 
 } // namespace
 
+namespace {
+// The launcher's startup notification id, read before Qt takes it out of the environment.
+std::string startupId;
+} // namespace
+
 std::string prepareWindowSystem()
 {
+    startupId = environment("DESKTOP_STARTUP_ID");
     std::string platform = environment("QT_QPA_PLATFORM");
     const std::string display = environment("DISPLAY");
     const std::string wayland = environment("WAYLAND_DISPLAY");
@@ -237,6 +243,17 @@ void keepFrameAsDesigned(QWindow *window)
     if (!connection)
         return;
     const auto id = xcb_window_t(window->winId());
+
+    // The launch that started us: window managers take its time to decide whether the new
+    // window may have the focus (Qt sends the launcher its end but does not name the window).
+    if (!startupId.empty()) {
+        const xcb_atom_t startupIdAtom = atom(connection, "_NET_STARTUP_ID");
+        const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+        if (startupIdAtom != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, startupIdAtom, utf8, 8,
+                std::uint32_t(startupId.size()), startupId.data());
+        }
+    }
 
     // Qt always allows resizing and asks for resize handles, even for a window of fixed size.
     const bool closable = window->flags() & Qt::WindowCloseButtonHint;

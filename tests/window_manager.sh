@@ -44,7 +44,9 @@ mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
 x_session_start "$wm" 1024x768x24 || fail "the X session did not start"
 trap cleanup EXIT
 
-SDL_AUDIODRIVER=dummy "$program" >"$work/stdout" 2>"$work/stderr" &
+# As a launcher starts it, with a startup notification id.
+startup_id="window-manager-test_TIME0"
+DESKTOP_STARTUP_ID="$startup_id" SDL_AUDIODRIVER=dummy "$program" >"$work/stdout" 2>"$work/stderr" &
 app=$!
 pids+=($app)
 
@@ -71,6 +73,9 @@ outside=$(compare -metric AE -extract "400x80+140+0" "$work/before.png" "$work/t
 
 motif=$(xprop -id "$window" -notype _MOTIF_WM_HINTS | sed 's/.*= //')
 [[ "$motif" == "0x3, 0x24, 0x1a, 0x0, 0x0" ]] || fail "Motif hints: $motif"
+
+launch=$(xprop -id "$window" _NET_STARTUP_ID)
+[[ "$launch" == "_NET_STARTUP_ID(UTF8_STRING) = \"$startup_id\"" ]] || fail "startup id: $launch"
 
 name=$(xprop -id "$window" WM_NAME)
 [[ "$name" == 'WM_NAME(STRING) = "Quellmark Dice Rolling System ã"' ]] || fail "WM_NAME: $name"
