@@ -6,7 +6,14 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace waveplayer {
 
@@ -29,12 +36,14 @@ bool startAudio(const SdlLibrary &sdl)
     return sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-// About 10 ms of sound per device buffer: the end of the cue is then heard within that much of
-// the call's return.
+// About 5 ms of sound per device buffer. SDL asks the sound server for a buffer of that length,
+// and closing the device waits two more for the last one to sound: the smaller the buffer, the
+// sooner the cue is heard and the closer the call's return follows the cue's end. At 10 ms the
+// call returned 35 to 45 ms after the cue's length on PipeWire; at 5 ms, 20 to 27 ms.
 Uint16 bufferFrames(int frequency)
 {
     Uint16 frames = 64;
-    while (frames < 4096 && frames * 100 < frequency)
+    while (frames < 4096 && frames * 200 < frequency)
         frames *= 2;
     return frames;
 }
@@ -92,12 +101,78 @@ bool load(const QString &path, WaveData &wave)
     return wave.frameBytes() > 0 && wave.spec.freq > 0;
 }
 
-struct OpenDevice
+// Hands the samples to SDL's audio thread, one device buffer at a time, then silence. The thread
+// asks for the next buffer only once the server has taken the last one, so the call after the
+// one that reached the end means the whole cue is with the server.
+struct Feed
 {
-    const SdlLibrary &sdl;
-    SDL_AudioDeviceID id;
-    ~OpenDevice() { sdl.SDL_CloseAudioDevice(id); }
+    std::mutex mutex;
+    std::condition_variable changed;
+    const Uint8 *samples = nullptr;
+    Uint32 length = 0;
+    Uint32 position = 0;
+    Uint8 silence = 0;
+    int buffersAfterEnd = 0;
+
+    static void SDLCALL fill(void *userdata, Uint8 *stream, int size)
+    {
+        Feed &feed = *static_cast<Feed *>(userdata);
+        const std::lock_guard lock(feed.mutex);
+        const Uint32 part = std::min(Uint32(size), feed.length - feed.position);
+        if (part > 0)
+            std::memcpy(stream, feed.samples + feed.position, part);
+        std::memset(stream + part, feed.silence, std::size_t(size) - part);
+        feed.position += part;
+        if (feed.position == feed.length) {
+            ++feed.buffersAfterEnd;
+            feed.changed.notify_all();
+        }
+    }
+
+    /// Silence from now on, as the samples are about to be freed; the buffers taken so far.
+    int stopFeeding()
+    {
+        const std::lock_guard lock(mutex);
+        samples = nullptr;
+        length = position = 0;
+        return buffersAfterEnd;
+    }
 };
+
+// A device whose server stopped taking sound (a sink suspended by the user, under PulseAudio):
+// its audio thread waits inside the server connection with no time limit, and closing the device
+// would wait with it, and with it the window. It is left open on silence until its thread has
+// come back, which the server's resuming or going away both bring, and closed then.
+struct StuckDevice
+{
+    SDL_AudioDeviceID id = 0;
+    std::unique_ptr<Feed> feed;
+    int buffersWhenLeft = 0;
+};
+
+StuckDevice &stuckDevice()
+{
+    static StuckDevice device;
+    return device;
+}
+
+// Closes the stuck device once it is moving again; false while it is still stuck.
+bool closeStuckDevice(const SdlLibrary &sdl)
+{
+    StuckDevice &stuck = stuckDevice();
+    if (stuck.id == 0)
+        return true;
+    {
+        const std::lock_guard lock(stuck.feed->mutex);
+        if (stuck.feed->buffersAfterEnd == stuck.buffersWhenLeft)
+            return false;
+    }
+    sdl.SDL_CloseAudioDevice(stuck.id);
+    stuck = {};
+    // Whatever the server went through, the next cue starts SDL's audio afresh.
+    sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return true;
+}
 
 } // namespace
 
@@ -110,7 +185,7 @@ std::optional<WaveInfo> inspect(const QString &path)
     if (!load(path, wave))
         return {};
     return WaveInfo {wave.spec.freq, wave.spec.channels, SDL_AUDIO_BITSIZE(wave.spec.format),
-        wave.length / wave.frameBytes(), wave.lengthMs()};
+        wave.length / wave.frameBytes()};
 }
 
 bool play(const QString &path)
@@ -119,39 +194,65 @@ bool play(const QString &path)
     if (!library)
         return false;
     const SdlLibrary &sdl = *library;
-    if (!startAudio(sdl))
-        return false;
 
     WaveData wave {sdl};
     if (!load(path, wave))
         return false;
     if (wave.length == 0)
         return true;
+    // The server has not taken the last cue yet: this one would wait the same way.
+    if (!closeStuckDevice(sdl))
+        return false;
+    if (!startAudio(sdl))
+        return false;
 
+    const auto start = std::chrono::steady_clock::now();
+    auto feed = std::make_unique<Feed>();
+    feed->samples = wave.samples;
+    feed->length = wave.length;
+    feed->silence = wave.spec.format == AUDIO_U8 ? 0x80 : 0;
     SDL_AudioSpec wanted = wave.spec;
     wanted.samples = bufferFrames(wave.spec.freq);
-    wanted.callback = nullptr;
+    wanted.callback = &Feed::fill;
+    wanted.userdata = feed.get();
     // With no changes allowed SDL converts the file's format to whatever the device plays.
     const SDL_AudioDeviceID device = sdl.SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (device == 0)
+    if (device == 0) {
+        // No server, or no device: the next cue looks for one afresh (SDL would otherwise stay
+        // with whatever back end it settled on now, even when a server starts later).
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
-    const OpenDevice closer {sdl, device};
-
-    if (sdl.SDL_QueueAudio(device, wave.samples, wave.length) != 0)
-        return false;
+    }
     sdl.SDL_PauseAudioDevice(device, 0);
 
-    const Uint64 lengthMs = wave.lengthMs();
-    const Uint64 bufferMs = Uint64(wanted.samples) * 1000 / Uint64(wave.spec.freq) + 1;
-    // A device that stops taking samples must not hold the window for ever.
-    const Uint64 deadline = sdl.SDL_GetTicks64() + lengthMs + 2000;
-    if (lengthMs > 2 * bufferMs)
-        sdl.SDL_Delay(Uint32(lengthMs - 2 * bufferMs));
-    while (sdl.SDL_GetQueuedAudioSize(device) > 0 && sdl.SDL_GetTicks64() < deadline)
-        sdl.SDL_Delay(1);
-    // The queue is empty once the last buffer has gone to the device; let that buffer sound.
-    sdl.SDL_Delay(Uint32(bufferMs));
-    return true;
+    const auto length = std::chrono::milliseconds(wave.lengthMs());
+    bool taken = false;
+    {
+        std::unique_lock lock(feed->mutex);
+        // Closing the device lets the server play what it holds: SDL waits two buffers before
+        // it lets go of the stream, more than the server keeps. Closing earlier, while the
+        // buffer with the cue's end is being written, would cut the cue.
+        taken = feed->changed.wait_until(lock, start + length + std::chrono::seconds(2),
+            [&] { return feed->buffersAfterEnd >= 2; });
+    }
+    const int buffersTaken = feed->stopFeeding();
+    if (!taken) {
+        StuckDevice &stuck = stuckDevice();
+        stuck.id = device;
+        stuck.buffersWhenLeft = buffersTaken;
+        stuck.feed = std::move(feed);
+        return false;
+    }
+    // A server that went away in the middle leaves the device stopped; SDL's audio thread
+    // then goes on calling for sound at the cue's pace, so the cue still takes its length.
+    const bool lost = sdl.SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING;
+    sdl.SDL_CloseAudioDevice(device);
+    // A device that takes sound faster than it plays (SDL's file writer rounds its pace down to
+    // whole milliseconds) must still not end the cue before its length.
+    std::this_thread::sleep_until(start + length);
+    if (lost)
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return !lost;
 }
 
 } // namespace waveplayer
