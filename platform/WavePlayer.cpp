@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace waveplayer {
 
@@ -36,10 +37,10 @@ bool startAudio(const SdlLibrary &sdl)
     return sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-// About 5 ms of sound per device buffer. SDL asks the sound server for a buffer of that length,
-// and closing the device waits two more for the last one to sound: the smaller the buffer, the
-// sooner the cue is heard and the closer the call's return follows the cue's end. At 10 ms the
-// call returned 35 to 45 ms after the cue's length on PipeWire; at 5 ms, 20 to 27 ms.
+// About 5 ms of sound per device buffer. The server keeps a few buffers queued, so the smaller
+// the buffer, the sooner the cue is heard and the closer the call's return follows its end. On
+// PipeWire 10 ms buffers returned 26 to 46 ms after the cue's length on later rolls, 5 ms ones 15
+// to 32 ms. PulseAudio's null sink breaks up 5 ms streams when the machine is busy (see README).
 Uint16 bufferFrames(int frequency)
 {
     Uint16 frames = 64;
@@ -102,32 +103,53 @@ bool load(const QString &path, WaveData &wave)
 }
 
 // Hands the samples to SDL's audio thread, one device buffer at a time, then silence. The thread
-// asks for the next buffer only once the server has taken the last one, so the call after the
-// one that reached the end means the whole cue is with the server.
+// asks for the next buffer only once the server has taken the last one, and the server asks only
+// as it plays, keeping as many buffers queued as it took at once when the stream began. So the
+// cue's end has been played once the server has asked for that many more buffers after the one
+// that held it. That count is measured for each stream: PipeWire took three buffers of a 44.1 kHz
+// stream at once and five of a 48 kHz one; a fixed count cut the one cue or waited long after
+// the other.
 struct Feed
 {
+    using Clock = std::chrono::steady_clock;
+
     std::mutex mutex;
     std::condition_variable changed;
     const Uint8 *samples = nullptr;
     Uint32 length = 0;
     Uint32 position = 0;
-    Uint8 silence = 0;
-    int buffersAfterEnd = 0;
+    Clock::duration bufferTime {};
+    int buffersAtStart = 0; // asked for at once when the stream began
+    bool started = false; // the server has begun to ask at its playing pace
+    Clock::time_point lastCall;
+    int buffersAfterEnd = 0; // counting the one that holds the end
 
     static void SDLCALL fill(void *userdata, Uint8 *stream, int size)
     {
         Feed &feed = *static_cast<Feed *>(userdata);
+        const auto now = Clock::now();
         const std::lock_guard lock(feed.mutex);
+        if (!feed.started) {
+            if (feed.buffersAtStart == 0 || now - feed.lastCall < feed.bufferTime / 2)
+                ++feed.buffersAtStart;
+            else
+                feed.started = true;
+        }
+        feed.lastCall = now;
         const Uint32 part = std::min(Uint32(size), feed.length - feed.position);
         if (part > 0)
             std::memcpy(stream, feed.samples + feed.position, part);
-        std::memset(stream + part, feed.silence, std::size_t(size) - part);
+        std::memset(stream + part, 0, std::size_t(size) - part);
         feed.position += part;
         if (feed.position == feed.length) {
             ++feed.buffersAfterEnd;
             feed.changed.notify_all();
         }
     }
+
+    /// True once the server has played the buffer that holds the cue's end: it has asked for as
+    /// many buffers after it as it keeps queued, and one more for the one it was playing.
+    bool playedOut() const { return started && buffersAfterEnd > std::max(buffersAtStart, 2) + 1; }
 
     /// Silence from now on, as the samples are about to be freed; the buffers taken so far.
     int stopFeeding()
@@ -138,6 +160,38 @@ struct Feed
         return buffersAfterEnd;
     }
 };
+
+// Closing a device takes SDL two buffers and more, since its audio thread waits that long for
+// the last one to sound before it lets go of the stream; the cue has been played by then, so the
+// roll does not wait for it. The next cue waits for it first: SDL opens and closes one device at
+// a time.
+class Closer
+{
+public:
+    ~Closer() { wait(); }
+    void close(const SdlLibrary &sdl, SDL_AudioDeviceID device, std::unique_ptr<Feed> feed)
+    {
+        wait();
+        m_thread = std::thread([&sdl, device, feed = std::move(feed)] {
+            // The feed stays until the thread that calls it has ended.
+            sdl.SDL_CloseAudioDevice(device);
+        });
+    }
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
+Closer &closer()
+{
+    static Closer instance;
+    return instance;
+}
 
 // A device whose server stopped taking sound (a sink suspended by the user, under PulseAudio):
 // its audio thread waits inside the server connection with no time limit, and closing the device
@@ -200,6 +254,7 @@ bool play(const QString &path)
         return false;
     if (wave.length == 0)
         return true;
+    closer().wait();
     // The server has not taken the last cue yet: this one would wait the same way.
     if (!closeStuckDevice(sdl))
         return false;
@@ -210,9 +265,22 @@ bool play(const QString &path)
     auto feed = std::make_unique<Feed>();
     feed->samples = wave.samples;
     feed->length = wave.length;
-    feed->silence = wave.spec.format == AUDIO_U8 ? 0x80 : 0;
     SDL_AudioSpec wanted = wave.spec;
+    // 8-bit sound goes to the server as 16-bit: pipewire-pulse fills what an 8-bit stream leaves
+    // unplayed with zero bytes, which in unsigned 8-bit are the lowest level, and a click was
+    // heard after the cue.
+    std::vector<Sint16> widened;
+    if (wave.spec.format == AUDIO_U8) {
+        widened.reserve(wave.length);
+        for (Uint32 i = 0; i < wave.length; ++i)
+            widened.push_back(Sint16((int(wave.samples[i]) - 128) * 256));
+        feed->samples = reinterpret_cast<const Uint8 *>(widened.data());
+        feed->length = wave.length * 2;
+        wanted.format = AUDIO_S16SYS;
+    }
     wanted.samples = bufferFrames(wave.spec.freq);
+    feed->bufferTime = std::chrono::duration_cast<Feed::Clock::duration>(
+        std::chrono::duration<double>(double(wanted.samples) / wave.spec.freq));
     wanted.callback = &Feed::fill;
     wanted.userdata = feed.get();
     // With no changes allowed SDL converts the file's format to whatever the device plays.
@@ -229,11 +297,8 @@ bool play(const QString &path)
     bool taken = false;
     {
         std::unique_lock lock(feed->mutex);
-        // Closing the device lets the server play what it holds: SDL waits two buffers before
-        // it lets go of the stream, more than the server keeps. Closing earlier, while the
-        // buffer with the cue's end is being written, would cut the cue.
-        taken = feed->changed.wait_until(lock, start + length + std::chrono::seconds(2),
-            [&] { return feed->buffersAfterEnd >= 2; });
+        taken = feed->changed.wait_until(
+            lock, start + length + std::chrono::seconds(2), [&] { return feed->playedOut(); });
     }
     const int buffersTaken = feed->stopFeeding();
     if (!taken) {
@@ -246,12 +311,15 @@ bool play(const QString &path)
     // A server that went away in the middle leaves the device stopped; SDL's audio thread
     // then goes on calling for sound at the cue's pace, so the cue still takes its length.
     const bool lost = sdl.SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING;
-    sdl.SDL_CloseAudioDevice(device);
+    if (lost) {
+        sdl.SDL_CloseAudioDevice(device);
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        closer().close(sdl, device, std::move(feed));
+    }
     // A device that takes sound faster than it plays (SDL's file writer rounds its pace down to
     // whole milliseconds) must still not end the cue before its length.
     std::this_thread::sleep_until(start + length);
-    if (lost)
-        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return !lost;
 }
 
