@@ -33,14 +33,21 @@ bool startAudio(const SdlLibrary &sdl)
     sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quellmark Dice");
     sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Dice roll");
+    // SDL asks a pulse server to buffer one device buffer, 5 ms; PulseAudio then plays it in
+    // steps of 1.5 ms and broke the cue up whenever the machine was busy. 10 ms held on a busy
+    // machine and costs the cue next to nothing: the server starts as soon as SDL has filled
+    // it, which it does at once, and the end is waited for by the server's own count (Feed).
+    // libpulse reads this variable when the stream is made; a player's own setting wins.
+    if (qEnvironmentVariableIsEmpty("PULSE_LATENCY_MSEC"))
+        qputenv("PULSE_LATENCY_MSEC", "10");
     // A failure is not remembered: a device plugged in later is used at the next throw.
     return sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-// About 5 ms of sound per device buffer. The server keeps a few buffers queued, so the smaller
-// the buffer, the sooner the cue is heard and the closer the call's return follows its end. On
-// PipeWire 10 ms buffers returned 26 to 46 ms after the cue's length on later rolls, 5 ms ones 15
-// to 32 ms. PulseAudio's null sink breaks up 5 ms streams when the machine is busy (see README).
+// About 5 ms of sound per device buffer, the step in which SDL hands the cue over and counts
+// what the server has played: the smaller, the closer the call's return follows the cue's end.
+// On PipeWire 10 ms buffers returned 26 to 46 ms after the cue's length on later rolls, 5 ms
+// ones 15 to 32 ms.
 Uint16 bufferFrames(int frequency)
 {
     Uint16 frames = 64;
@@ -148,8 +155,10 @@ struct Feed
     }
 
     /// True once the server has played the buffer that holds the cue's end: it has asked for as
-    /// many buffers after it as it keeps queued, and one more for the one it was playing.
-    bool playedOut() const { return started && buffersAfterEnd > std::max(buffersAtStart, 2) + 1; }
+    /// many buffers after it as it keeps queued, and two more for what it was playing and what
+    /// its sink held (with one, PipeWire had not played the last 5 ms of a 48 kHz cue in about
+    /// one roll of ten).
+    bool playedOut() const { return started && buffersAfterEnd > std::max(buffersAtStart, 2) + 2; }
 
     /// Silence from now on, as the samples are about to be freed; the buffers taken so far.
     int stopFeeding()

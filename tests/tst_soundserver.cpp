@@ -2,6 +2,7 @@
 // here with a null sink whose monitor is recorded: what the sink played is compared with the
 // file, and the call's return with the moment the sink played the file's last sample.
 #include "support/CueAnalysis.h"
+#include "support/HeardCue.h"
 #include "support/MonitorRecorder.h"
 #include "support/SoundServer.h"
 #include "support/WaveFile.h"
@@ -15,11 +16,6 @@ using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
 namespace {
-
-double msBetween(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double, std::milli>(to - from).count();
-}
 
 /// One run of the cue player, rolling whenever asked.
 class Player
@@ -86,57 +82,6 @@ public:
 private:
     QProcess m_process;
 };
-
-/// What the sink played during one roll, against the file.
-struct Heard
-{
-    Match match;
-    double referenceMs = 0; // from the file's first audible sample to its last
-    double heardMs = 0; // the same in the recording
-    double firstSampleMs = 0; // from the call to the file's first frame at the sink
-    double playedOutMs = 0; // from the call to the file's last frame at the sink
-    std::optional<double> tailHeard; // how much of a loud last 5 ms was heard, 1 for all of it
-};
-
-Heard hear(const Sound &file, const MonitorRecorder &recorder, const Player::Roll &roll)
-{
-    Sound recording {recorder.rate(), recorder.channels(), recorder.samples()};
-    const std::int64_t from = recorder.frameAt(roll.start);
-    const std::int64_t to = recorder.frameAt(roll.end + 150ms);
-    const Extent inFile = audibleExtent(file, 0, file.frames());
-    const Extent heard = audibleExtent(recording, from, to);
-    Heard result;
-    result.referenceMs = double(inFile.last - inFile.first) * 1000 / file.rate;
-    if (heard.empty() || inFile.empty())
-        return result;
-    result.heardMs = double(heard.last - heard.first) * 1000 / recording.rate;
-    // The file's first audible frame lands on the recording's, give or take 20 ms.
-    const std::int64_t guess = heard.first - inFile.first;
-    const std::int64_t slack = recording.rate / 50;
-    result.match = bestMatch(file, recording, guess - slack, guess + slack);
-    if (result.match.at >= 0) {
-        // The file's last 5 ms against the recording's, each as a share of the whole, so
-        // that gain and a mix of channels do not count.
-        const auto loudness = [](const Sound &sound, std::int64_t first, std::int64_t frames) {
-            double sum = 0;
-            for (std::int64_t i = first * sound.channels; i < (first + frames) * sound.channels;
-                 ++i)
-                sum += std::fabs(sound.samples[std::size_t(i)]);
-            return sum;
-        };
-        const std::int64_t tail = file.rate / 200;
-        const double fileTail = loudness(file, file.frames() - tail, tail);
-        const double fileAll = loudness(file, 0, file.frames());
-        const double heardTail = loudness(recording, result.match.at + file.frames() - tail, tail);
-        const double heardAll = loudness(recording, result.match.at, file.frames());
-        if (fileTail > 0.01 * fileAll * double(tail) / double(file.frames()) && heardAll > 0)
-            result.tailHeard = (heardTail / heardAll) / (fileTail / fileAll);
-        result.firstSampleMs = msBetween(roll.start, recorder.timeOf(result.match.at));
-        result.playedOutMs
-            = msBetween(roll.start, recorder.timeOf(result.match.at + file.frames() - 1));
-    }
-    return result;
-}
 
 QByteArray toWave(const Sound &sound, int bits)
 {
@@ -258,7 +203,7 @@ void tst_SoundServer::checkDuration(const Player::Roll &roll, double lengthMs, c
 void tst_SoundServer::checkHeard(
     const Sound &file, const MonitorRecorder &recorder, const Player::Roll &roll, const char *which)
 {
-    const Heard heard = hear(file, recorder, roll);
+    const Heard heard = hear(file, recorder, roll.start, roll.end);
     const QString what = QStringLiteral("%1: correlation %2, heard %3 ms of the file's %4 ms, "
                                         "first frame at %5 ms, last at %6 ms, return at %7 ms, "
                                         "end heard %8")
