@@ -6,6 +6,7 @@
 //   bench_cue DIRECTORY_WITH_HAR233.WAV pipewire|pulseaudio
 //       through a private server of that kind, started here with a null sink whose monitor is
 //       recorded: also from the call to the cue's first sample at the sink
+#include "bench/Goals.h"
 #include "platform/Module1.h"
 #include "platform/WavePlayer.h"
 #include "support/CueAnalysis.h"
@@ -24,9 +25,6 @@
 
 namespace {
 
-constexpr double returnGoalMs = 40; // after the cue's length
-constexpr double firstSampleGoalMs = 50; // the first roll, which opens the stream
-constexpr double laterFirstSampleGoalMs = 30;
 constexpr int laterRolls = 10;
 
 double median(std::vector<double> values)
@@ -105,20 +103,21 @@ int onServer(const char *name)
     const double laterSample = median(firstSamples);
     std::printf("cue on %s, first roll: call to return %.1f ms (%.3f x the cue's %.0f ms, goal "
                 "%.0f ms)\n",
-        shown, firstReturn, firstReturn / lengthMs, lengthMs, lengthMs + returnGoalMs);
+        shown, firstReturn, firstReturn / lengthMs, lengthMs, lengthMs + goals::cueOverrunMs);
     std::printf("cue on %s, later rolls: call to return %.1f ms (%.3f x the cue's %.0f ms, goal "
                 "%.0f ms)\n",
-        shown, laterReturn, laterReturn / lengthMs, lengthMs, lengthMs + returnGoalMs);
+        shown, laterReturn, laterReturn / lengthMs, lengthMs, lengthMs + goals::cueOverrunMs);
     std::printf("cue on %s, first roll: call to first sample at the sink %.1f ms (%.2f x the "
                 "goal, goal %.0f ms)\n",
-        shown, firstSample, firstSample / firstSampleGoalMs, firstSampleGoalMs);
+        shown, firstSample, firstSample / goals::cueFirstSampleMs, goals::cueFirstSampleMs);
     std::printf("cue on %s, later rolls: call to first sample at the sink %.1f ms (%.2f x the "
                 "goal, goal %.0f ms)\n",
-        shown, laterSample, laterSample / laterFirstSampleGoalMs, laterFirstSampleGoalMs);
+        shown, laterSample, laterSample / goals::cueLaterFirstSampleMs,
+        goals::cueLaterFirstSampleMs);
     // A cue that reached the sink broken up makes the times above doubtful.
     std::printf("cue on %s: worst match of the sink's sound with the file %.3f (%.2f x the goal, "
-                "goal 0.9)\n",
-        shown, worstMatch, worstMatch / 0.9);
+                "goal %.1f)\n",
+        shown, worstMatch, worstMatch / goals::cueMatch, goals::cueMatch);
     return 0;
 }
 
@@ -154,8 +153,8 @@ int main(int argc, char **argv)
     calls.erase(calls.begin());
     const double later = median(calls);
     std::printf("cue latency first call: %.1f ms (%.3f x the cue's %.0f ms, goal %.0f ms)\n", first,
-        first / lengthMs, lengthMs, lengthMs + returnGoalMs);
+        first / lengthMs, lengthMs, lengthMs + goals::cueOverrunMs);
     std::printf("cue latency: %.1f ms (%.3f x the cue's %.0f ms, goal %.0f ms)\n", later,
-        later / lengthMs, lengthMs, lengthMs + returnGoalMs);
+        later / lengthMs, lengthMs, lengthMs + goals::cueOverrunMs);
     return 0;
 }

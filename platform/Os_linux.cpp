@@ -59,4 +59,14 @@ std::string executableDirectory()
     return slash == std::string::npos ? std::string() : file.substr(0, slash == 0 ? 1 : slash);
 }
 
+void *openLibrary(const char *name)
+{
+    return dlopen(name, RTLD_NOW | RTLD_LOCAL);
+}
+
+void *findSymbol(void *library, const char *name)
+{
+    return library ? dlsym(library, name) : nullptr;
+}
+
 } // namespace os

@@ -15,9 +15,7 @@
     X(SDL_OpenAudioDevice)                                                                         \
     X(SDL_CloseAudioDevice)                                                                        \
     X(SDL_GetAudioDeviceStatus)                                                                    \
-    X(SDL_PauseAudioDevice)                                                                        \
-    X(SDL_GetTicks64)                                                                              \
-    X(SDL_Delay)
+    X(SDL_PauseAudioDevice)
 
 /// SDL, opened by name at the first sound instead of linked: its audio back ends bring some
 /// thirty shared libraries with them, which would slow every start of the program, also the
