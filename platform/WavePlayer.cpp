@@ -34,12 +34,12 @@ bool startAudio(const SdlLibrary &sdl)
     sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quellmark Dice");
     sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Dice roll");
     // SDL asks a pulse server to buffer one device buffer, 5 ms; PulseAudio then plays it in
-    // steps of 1.5 ms and broke the cue up whenever the machine was busy. 10 ms held on a busy
-    // machine and costs the cue next to nothing: the server starts as soon as SDL has filled
-    // it, which it does at once, and the end is waited for by the server's own count (Feed).
-    // libpulse reads this variable when the stream is made; a player's own setting wins.
+    // steps of 1.5 ms and broke the cue up whenever the machine was busy, and at 10 ms still in
+    // one roll of thirty. 20 ms held and cost the cue nothing: the server starts as soon as SDL
+    // has filled it, which it does at once, and the end is waited for by the server's own count
+    // (Feed). libpulse reads this variable when the stream is made; a player's own setting wins.
     if (qEnvironmentVariableIsEmpty("PULSE_LATENCY_MSEC"))
-        qputenv("PULSE_LATENCY_MSEC", "10");
+        qputenv("PULSE_LATENCY_MSEC", "20");
     // A failure is not remembered: a device plugged in later is used at the next throw.
     return sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
