@@ -215,8 +215,10 @@ struct StuckDevice
 
 StuckDevice &stuckDevice()
 {
-    static StuckDevice device;
-    return device;
+    // Never destroyed: a stuck device's audio thread may still call its feed while the program
+    // exits.
+    static auto *device = new StuckDevice;
+    return *device;
 }
 
 // Closes the stuck device once it is moving again; false while it is still stuck.

@@ -220,9 +220,10 @@ void tst_SoundServer::checkHeard(
     QVERIFY2(heard.match.correlation >= 0.9, qPrintable(what));
     QVERIFY2(std::abs(heard.heardMs - heard.referenceMs) <= 20, qPrintable(what));
     // Played out, not merely handed over: the sink had played the file's last frame when the
-    // call returned. The server tells the recorder how long each block waited, to the
-    // millisecond or so.
-    QVERIFY2(heard.playedOutMs <= roll.ms() + 2, qPrintable(what));
+    // call returned. The recorder's time for a frame is as fine as the server's cycle, 5.3 ms
+    // on PipeWire here; a call that returns once the cue is merely with the server returns 15
+    // to 25 ms too early.
+    QVERIFY2(heard.playedOutMs <= roll.ms() + 6, qPrintable(what));
     // And the last frames reached the sink at all.
     if (heard.tailHeard)
         QVERIFY2(*heard.tailHeard >= 0.8, qPrintable(what));
