@@ -77,8 +77,8 @@ void MonitorRecorder::run()
         }
         // What the server says the block waited since the sink played its last frame.
         const pa_usec_t latency = pa_simple_get_latency(m_stream->simple, &code);
-        const Clock::time_point arrived = Clock::now()
-            - std::chrono::microseconds(latency == pa_usec_t(-1) ? 0 : latency);
+        const Clock::time_point arrived
+            = Clock::now() - std::chrono::microseconds(latency == pa_usec_t(-1) ? 0 : latency);
         frames += std::int64_t(block.size()) / m_channels;
         const std::lock_guard lock(m_mutex);
         m_samples.insert(m_samples.end(), block.begin(), block.end());
