@@ -113,9 +113,9 @@ bool load(const QString &path, WaveData &wave)
 // asks for the next buffer only once the server has taken the last one, and the server asks only
 // as it plays, keeping as many buffers queued as it took at once when the stream began. So the
 // cue's end has been played once the server has asked for that many more buffers after the one
-// that held it. That count is measured for each stream: PipeWire took three buffers of a 44.1 kHz
-// stream at once and five of a 48 kHz one; a fixed count cut the one cue or waited long after
-// the other.
+// that held it. That count is measured for each stream: asked for 5 ms of buffering, PipeWire
+// took three buffers of a 44.1 kHz stream at once and five of a 48 kHz one; a fixed count cut the
+// one cue or waited long after the other.
 struct Feed
 {
     using Clock = std::chrono::steady_clock;
