@@ -15,4 +15,14 @@ void silenceAudioLibraries();
 /// The directory that holds the running program, or "" when it cannot be told.
 std::string executableDirectory();
 
+/// The wall clock in whole seconds since 1970, read the cheapest way the system has.
+std::int64_t wallClockSeconds();
+
+/// Opens the shared library `name` as the system finds it; nullptr when it cannot be opened.
+/// Never closed.
+void *openLibrary(const char *name);
+
+/// The address of the entry `name` in `library`; nullptr when it has none.
+void *findSymbol(void *library, const char *name);
+
 } // namespace os

@@ -3,10 +3,9 @@
 #include "dice/Roll.h"
 #include "platform/Conversions.h"
 #include "platform/Module1.h"
+#include "platform/Os.h"
 
 #include <QCoreApplication>
-
-#include <ctime>
 
 bool RuntimeServices::playSoundCue(const QString &name)
 {
@@ -29,7 +28,7 @@ namespace {
 // reading is folded into, not the reading.
 std::uint64_t clockReading()
 {
-    return std::uint64_t(std::time(nullptr));
+    return std::uint64_t(os::wallClockSeconds());
 }
 } // namespace
 
