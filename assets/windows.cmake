@@ -30,9 +30,7 @@ add_custom_command(OUTPUT ${DICE_ICON_FILE}
 add_custom_target(program_icon DEPENDS ${DICE_ICON_FILE})
 set(DICE_ICON_FILE ${DICE_ICON_FILE} PARENT_SCOPE)
 
-set(resources ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.rc)
-configure_file(${PROJECT_NAME}.rc.in ${resources} @ONLY)
-target_sources(${PROJECT_NAME} PRIVATE ${resources})
-set_source_files_properties(${resources} TARGET_DIRECTORY ${PROJECT_NAME}
-    PROPERTIES OBJECT_DEPENDS ${DICE_ICON_FILE})
-add_dependencies(${PROJECT_NAME} program_icon)
+# Compiled into the program by window/ (windres).
+set(DICE_WINDOWS_RESOURCES ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.rc)
+configure_file(${PROJECT_NAME}.rc.in ${DICE_WINDOWS_RESOURCES} @ONLY)
+set(DICE_WINDOWS_RESOURCES ${DICE_WINDOWS_RESOURCES} PARENT_SCOPE)

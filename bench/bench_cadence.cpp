@@ -1,6 +1,7 @@
 // The cadence of a roll of 1 d6 with the real pause and event pump (the cue left out): each
 // frame's interval against the ideal 100 ms, and the roll's length against the ideal 10 x 100 ms.
 
+#include "bench/Goals.h"
 #include "dice/Roll.h"
 #include "platform/RuntimeServices.h"
 #include "support/FakeControls.h"
@@ -66,9 +67,11 @@ int main(int argc, char **argv)
     }
     const double overshoot = median(overshoots);
     const double length = median(lengths);
-    std::printf("cadence overshoot: %.3f ms per pause (%.4f x the ideal 100 ms, goal 0.15 ms)\n",
-        overshoot, (Roll::pauseMs + overshoot) / Roll::pauseMs);
-    std::printf("cadence roll: %.1f ms (%.4f x the ideal 1000 ms, goal 1002 ms)\n", length,
-        length / 1000.0);
+    const double idealRollMs = double(Roll::frames * Roll::pauseMs);
+    std::printf("cadence overshoot: %.3f ms per pause (%.4f x the ideal %u ms, goal %.2f ms)\n",
+        overshoot, (Roll::pauseMs + overshoot) / Roll::pauseMs, unsigned(Roll::pauseMs),
+        goals::pauseOvershootMs);
+    std::printf("cadence roll: %.1f ms (%.4f x the ideal %.0f ms, goal %.0f ms)\n", length,
+        length / idealRollMs, idealRollMs, goals::rollMs);
     return 0;
 }

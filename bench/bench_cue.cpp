@@ -3,6 +3,7 @@
 //
 //   bench_cue DIRECTORY_WITH_HAR233.WAV
 
+#include "bench/Goals.h"
 #include "platform/Module1.h"
 #include "platform/WavePlayer.h"
 
@@ -42,8 +43,8 @@ int main(int argc, char **argv)
     std::sort(calls.begin(), calls.end());
     const double median = calls[calls.size() / 2];
     std::printf("cue latency first call: %.1f ms (%.3f x the cue's %.0f ms, goal %.0f ms)\n", first,
-        first / lengthMs, lengthMs, lengthMs + 40);
+        first / lengthMs, lengthMs, lengthMs + goals::cueOverrunMs);
     std::printf("cue latency: %.1f ms (%.3f x the cue's %.0f ms, goal %.0f ms)\n", median,
-        median / lengthMs, lengthMs, lengthMs + 40);
+        median / lengthMs, lengthMs, lengthMs + goals::cueOverrunMs);
     return 0;
 }

@@ -1,6 +1,7 @@
 // One frame of a million dice with the real reseed, draw and conversion, against the bare
 // generator loop in the same run. Prints ns per die and the ratio to the bare loop.
 
+#include "bench/Goals.h"
 #include "dice/Roll.h"
 #include "platform/RandomSource.h"
 #include "platform/RuntimeServices.h"
@@ -109,9 +110,9 @@ int main(int argc, char **argv)
         const double real = reporter.nsPerDie[std::string("rollFrames/") + sides];
         if (bare <= 0 || real <= 0)
             continue;
-        std::printf("dice d%s: %.2f ns per die (%.2f x the bare loop's %.2f ns, goal 2.2 x and "
-                    "10 ns)\n",
-            sides, real, real / bare, bare);
+        std::printf("dice d%s: %.2f ns per die (%.2f x the bare loop's %.2f ns, goal %.1f x and "
+                    "%.0f ns)\n",
+            sides, real, real / bare, bare, goals::diceRatio, goals::diceNsPerDie);
     }
     benchmark::Shutdown();
     return 0;

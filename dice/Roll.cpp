@@ -3,7 +3,11 @@
 #include "dice/Controls.h"
 #include "dice/Services.h"
 
-#include <cmath>
+#include <QLocale>
+
+#include <algorithm>
+#include <array>
+#include <span>
 
 namespace {
 
@@ -24,11 +28,14 @@ QString quoted(const QString &text)
     return u'"' + shown + u'"';
 }
 
-QString notConverted(const QString &what, const QString &text, TextNumber::Status status)
+// Adds the dice of one batch to `total`, one after the other. Kept out of line: inlined into
+// the frame's loop, the total and the faces would live in memory across the services' call, and
+// every addition would wait for a store and a load.
+[[gnu::noinline]] double addDice(double total, double sides, std::span<const double> draws)
 {
-    if (status == TextNumber::Status::OutOfRange)
-        return QStringLiteral("The %1 %2 is too large to be a number.").arg(what, quoted(text));
-    return QStringLiteral("The %1 %2 is not a number.").arg(what, quoted(text));
+    for (const double r : draws)
+        total += Roll::dieValue(sides, r);
+    return total;
 }
 
 } // namespace
@@ -40,61 +47,102 @@ Roll::Roll(Controls &controls, Services &services)
 
 void Roll::run()
 {
-    const std::weak_ptr<char> alive = m_lifetime;
-
     // The cue blocks until it has ended; a missing or unplayable file does not stop the throw.
     m_services.playSoundCue(QString::fromUtf16(soundCue));
+    removePrefix();
 
+    for (int frame = 1; frame <= frames; ++frame) {
+        const std::optional<double> total = throwFrame();
+        if (!total)
+            return;
+        m_controls.setResultText(m_services.numberToText(*total));
+        m_services.pause(pauseMs);
+        // The pump repaints Result and runs whatever the player did meanwhile: a changed choice,
+        // typing, a further press of "Roll" (a whole nested roll runs here), or a close. The
+        // window outlives every roll (the program ends only once the event loop is back), but
+        // after a close there is nothing left to show the rest of the throw to.
+        m_services.pumpEvents();
+        if (m_controls.isClosed())
+            return;
+    }
+}
+
+void Roll::removePrefix()
+{
     // Only one "d" goes, and only once per roll: a "d" typed during the roll stays and is reported.
     const QString sidesText = m_controls.sidesText();
     if (sidesText.startsWith(prefix))
         m_controls.setSidesText(sidesText.mid(1));
+}
 
-    for (int frame = 1; frame <= frames; ++frame) {
-        // The count is read afresh every frame, so a choice made during the roll counts from the
-        // next frame on.
-        const QString countText = m_controls.countText();
-        const TextNumber count = m_services.textToNumber(countText);
-        if (!count.ok()) {
-            m_controls.reportRollFailure(
-                notConverted(QStringLiteral("number of dice"), countText, count.status));
-            return;
-        }
-        const double wholeCount = std::floor(count.value);
-        if (wholeCount > double(maxDice)) {
-            m_controls.reportRollFailure(
-                QStringLiteral("The number of dice %1 is more than the limit of 1,000,000.")
-                    .arg(quoted(countText)));
-            return;
-        }
-        const std::int64_t dice = wholeCount >= 1 ? std::int64_t(wholeCount) : 0;
+// All the dice of one frame, added up; nothing when the count, the faces or the total cannot be
+// used, after the player has been told why.
+std::optional<double> Roll::throwFrame()
+{
+    // The count is read afresh every frame, so a choice made during the roll counts from the
+    // next frame on.
+    const std::optional<std::int64_t> dice = readCount();
+    if (!dice)
+        return {};
+    if (*dice == 0)
+        return 0.0;
 
-        double total = 0;
-        if (dice >= 1) {
-            m_services.reseed();
-            const QString text = m_controls.sidesText();
-            const double r = m_services.draw();
-            const TextNumber sides = m_services.textToNumber(text);
-            if (!sides.ok()) {
-                m_controls.reportRollFailure(
-                    notConverted(QStringLiteral("number of faces"), text, sides.status));
-                return;
-            }
-            // No event is processed inside a frame, so the sides text cannot change before the
-            // pump: the first die's conversion holds for the whole frame.
-            total = m_services.throwDice(dieValue(sides.value, r), dice - 1, sides.value);
-        }
-        if (!std::isfinite(total)) {
-            m_controls.reportRollFailure(QStringLiteral("The total is too large to be shown."));
-            return;
-        }
+    m_services.reseed();
+    const QString sidesText = m_controls.sidesText();
+    const double firstDraw = m_services.draw();
+    const std::optional<double> sides = readNumber(QStringLiteral("number of faces"), sidesText);
+    if (!sides)
+        return {};
+    double total = dieValue(*sides, firstDraw);
 
-        m_controls.setResultText(m_services.numberToText(total));
-        m_services.pause(pauseMs);
-        // The pump repaints Result and runs whatever the player did meanwhile: a changed choice,
-        // typing, a further press of "Roll" (a whole nested roll runs here), or a close.
-        m_services.pumpEvents();
-        if (alive.expired() || m_controls.isClosed())
-            return;
+    // No event is processed inside a frame, so the sides text cannot change before the pump: the
+    // first die's reading holds for the rest, whose reseeds and draws come in batches.
+    std::array<double, drawsPerBatch> batch;
+    for (std::int64_t left = *dice - 1; left > 0;) {
+        const std::span<double> draws(batch.data(), std::size_t(std::min(left, drawsPerBatch)));
+        m_services.reseededDraws(draws);
+        total = addDice(total, *sides, draws);
+        left -= std::int64_t(draws.size());
     }
+    if (!std::isfinite(total)) {
+        m_controls.reportRollFailure(QStringLiteral("The total is too large to be shown."));
+        return {};
+    }
+    return total;
+}
+
+// The number of dice the count text asks for: floor(count), none for 0 or less.
+std::optional<std::int64_t> Roll::readCount()
+{
+    const QString countText = m_controls.countText();
+    const std::optional<double> count = readNumber(QStringLiteral("number of dice"), countText);
+    if (!count)
+        return {};
+    const double whole = std::floor(*count);
+    if (whole > double(maxDice)) {
+        m_controls.reportRollFailure(
+            QStringLiteral("The number of dice %1 is more than the limit of %2.")
+                .arg(quoted(countText), QLocale(QLocale::English).toString(maxDice)));
+        return {};
+    }
+    return whole >= 1 ? std::int64_t(whole) : 0;
+}
+
+// Reads `text` as a number, or tells the player why the `what` it holds is not one.
+std::optional<double> Roll::readNumber(const QString &what, const QString &text)
+{
+    const TextNumber number = m_services.textToNumber(text);
+    switch (number.status) {
+    case TextNumber::Status::Ok:
+        return number.value;
+    case TextNumber::Status::OutOfRange:
+        m_controls.reportRollFailure(
+            QStringLiteral("The %1 %2 is too large to be a number.").arg(what, quoted(text)));
+        return {};
+    case TextNumber::Status::NotANumber:
+        break;
+    }
+    m_controls.reportRollFailure(
+        QStringLiteral("The %1 %2 is not a number.").arg(what, quoted(text)));
+    return {};
 }

@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <memory>
+#include <optional>
 
 class Controls;
 class Services;
@@ -22,19 +22,25 @@ public:
     static constexpr std::uint32_t pauseMs = 100;
     /// The most dice one frame throws; a larger count is refused, not truncated.
     static constexpr std::int64_t maxDice = 1'000'000;
+    /// How many random values the roll asks the services for at once: a frame of a million dice
+    /// needs no buffer of a million.
+    static constexpr std::int64_t drawsPerBatch = 512;
 
     Roll(Controls &controls, Services &services);
 
     /// Runs one complete roll. Events are processed between frames, so this may be re-entered
-    /// by another press of "Roll", and the window may be closed or even destroyed meanwhile.
+    /// by another press of "Roll", and the window may be closed meanwhile.
     void run();
 
     /// The value of one die: floor(sides x r) + 1.
     static double dieValue(double sides, double r) { return std::floor(sides * r) + 1; }
 
 private:
+    void removePrefix();
+    std::optional<double> throwFrame();
+    std::optional<std::int64_t> readCount();
+    std::optional<double> readNumber(const QString &what, const QString &text);
+
     Controls &m_controls;
     Services &m_services;
-    // Expires with this object: a roll suspended in the event pump checks it before going on.
-    std::shared_ptr<char> m_lifetime = std::make_shared<char>();
 };

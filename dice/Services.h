@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <span>
 
 /// The operating-system and run-time operations that the selection and the roll call.
 class Services
@@ -23,11 +24,10 @@ public:
     virtual void reseed() = 0;
     /// The next uniform random value r, 0 <= r < 1.
     virtual double draw() = 0;
-    /// Adds `count` dice of `sides` faces to `total`, one after the other, each thrown with a
-    /// reseed and a draw of its own, and returns the new total. The roll's inner loop: services
-    /// whose reseed and draw are cheap override it to save two calls through this interface per
-    /// die, and must keep its order of calls.
-    virtual double throwDice(double total, std::int64_t count, double sides);
+    /// Fills the slots of `draws` in order, each with a reseed followed by a draw: the same as
+    /// calling reseed() and draw() once per slot, in one call, because a frame may need a
+    /// million of them.
+    virtual void reseededDraws(std::span<double> draws) = 0;
     /// A non-negative integer as decimal digits.
     virtual QString integerToText(std::int16_t value) const = 0;
     /// Reads a text as a double-precision number.

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
 
         const double value = number.value;
-        if (std::fabs(value) <= 9007199254740992.0 && std::trunc(value) == value) {
+        if (std::fabs(value) <= conversions::largestPlainWhole && std::trunc(value) == value) {
             const TextNumber back = conversions::textToNumber(conversions::numberToText(value));
             if (!back.ok() || back.value != value)
                 std::abort();

@@ -131,8 +131,7 @@ QString numberToText(double value)
 {
     if (value == 0)
         return QStringLiteral("0"); // also for -0
-    constexpr double largestPlain = 9007199254740992.0; // 2^53
-    if (std::fabs(value) <= largestPlain && std::trunc(value) == value)
+    if (std::fabs(value) <= largestPlainWhole && std::trunc(value) == value)
         return QString::number(value, 'f', 0);
 
     char buffer[64];

@@ -19,8 +19,13 @@ QString integerToText(std::int16_t value);
 /// range is OutOfRange; a value too small to tell from 0 reads as 0.
 TextNumber textToNumber(QStringView text);
 
-/// A whole number up to 2^53 in size as plain digits, "-" when negative; any other number with
-/// 15 significant digits in the shortest form, exponents written like "1.23456789012346E+20".
+/// The largest size of a whole number that numberToText writes as plain digits: 2^53, up to
+/// which a double holds every whole number exactly.
+constexpr double largestPlainWhole = 0x1p53;
+
+/// A whole number up to largestPlainWhole in size as plain digits, "-" when negative; any other
+/// number with 15 significant digits in the shortest form, exponents written like
+/// "1.23456789012346E+20".
 QString numberToText(double value);
 
 } // namespace conversions

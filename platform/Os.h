@@ -15,14 +15,11 @@ void silenceAudioLibraries();
 /// The directory that holds the running program, or "" when it cannot be told.
 std::string executableDirectory();
 
-/// The wall clock in whole seconds since 1970, read the cheapest way the system has.
-std::int64_t wallClockSeconds();
-
-/// Opens the shared library `name` as the system finds it; nullptr when it cannot be opened.
-/// Never closed.
+/// A shared library opened by name, or nullptr when it cannot be opened. It is never closed:
+/// the program keeps the addresses found in it for the rest of its life.
 void *openLibrary(const char *name);
 
-/// The address of the entry `name` in `library`; nullptr when it has none.
+/// The address of the entry `name` in `library`, or nullptr when it has none.
 void *findSymbol(void *library, const char *name);
 
 } // namespace os

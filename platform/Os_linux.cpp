@@ -59,12 +59,6 @@ std::string executableDirectory()
     return slash == std::string::npos ? std::string() : file.substr(0, slash == 0 ? 1 : slash);
 }
 
-std::int64_t wallClockSeconds()
-{
-    // The kernel's coarse clock, read without a system call.
-    return std::int64_t(std::time(nullptr));
-}
-
 void *openLibrary(const char *name)
 {
     return dlopen(name, RTLD_NOW | RTLD_LOCAL);

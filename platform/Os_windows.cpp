@@ -50,18 +50,6 @@ std::string executableDirectory()
     return directory;
 }
 
-std::int64_t wallClockSeconds()
-{
-    // Not time(): msvcrt's goes through local time and the time zone, 55 times as slow (5.5 us a
-    // call under Wine), and the roll reads the clock before every die.
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    const std::uint64_t ticks = (std::uint64_t(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-    constexpr std::uint64_t ticksPerSecond = 10'000'000; // 100 ns each
-    constexpr std::uint64_t unixEpoch = 11'644'473'600ULL * ticksPerSecond; // since 1601
-    return std::int64_t((ticks - unixEpoch) / ticksPerSecond);
-}
-
 void *openLibrary(const char *name)
 {
     // No "insert a disk" box for a library on a drive without a medium: the caller goes on

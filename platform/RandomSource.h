@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 /// xoshiro256** (Blackman and Vigna, 2018): a small, fast generator that passes BigCrush and
 /// PractRand, seeded from the operating system's entropy so that no two starts repeat.
@@ -18,6 +19,21 @@ public:
     /// Folds a clock reading into the state. The state moves on with every draw, so two
     /// reseeds with the same reading do not make the draws after them repeat.
     void reseed(std::uint64_t clockReading) { m_state[0] += clockReading; }
+
+    /// Fills the slots of `draws` in order, each with a reseed from `readClock` followed by a
+    /// draw, exactly as reseed(readClock()) and draw() one after the other would.
+    template<typename ReadClock>
+    void reseededDraws(std::span<double> draws, ReadClock readClock)
+    {
+        // A copy the compiler can keep in registers: the state of this object would be stored
+        // and loaded again around every reading of the clock, a call it cannot see into.
+        RandomSource copy = *this;
+        for (double &r : draws) {
+            copy.reseed(readClock());
+            r = copy.draw();
+        }
+        *this = copy;
+    }
 
     /// A uniform value r, 0 <= r < 1, with 53 random bits.
     double draw() { return double(next() >> 11) * 0x1.0p-53; }

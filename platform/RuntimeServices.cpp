@@ -1,11 +1,11 @@
 #include "platform/RuntimeServices.h"
 
-#include "dice/Roll.h"
 #include "platform/Conversions.h"
 #include "platform/Module1.h"
-#include "platform/Os.h"
 
 #include <QCoreApplication>
+
+#include <ctime>
 
 bool RuntimeServices::playSoundCue(const QString &name)
 {
@@ -22,19 +22,16 @@ void RuntimeServices::pumpEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-namespace {
-// The reseed runs before every die, up to a million times a frame, so it reads the cheapest
-// clock there is: the seconds of the time of day. What keeps the dice random is the state the
-// reading is folded into, not the reading.
-std::uint64_t clockReading()
-{
-    return std::uint64_t(os::wallClockSeconds());
-}
-} // namespace
+RuntimeServices::RuntimeServices() = default;
+
+RuntimeServices::RuntimeServices(const RandomSource::State &state, Clock clock)
+    : m_random(state)
+    , m_clock(clock)
+{ }
 
 void RuntimeServices::reseed()
 {
-    m_random.reseed(clockReading());
+    m_random.reseed(m_clock());
 }
 
 double RuntimeServices::draw()
@@ -42,14 +39,14 @@ double RuntimeServices::draw()
     return m_random.draw();
 }
 
-double RuntimeServices::throwDice(double total, std::int64_t count, double sides)
+void RuntimeServices::reseededDraws(std::span<double> draws)
 {
-    // Services::throwDice with the reseed and the draw inlined.
-    for (std::int64_t die = 0; die < count; ++die) {
-        m_random.reseed(clockReading());
-        total += Roll::dieValue(sides, m_random.draw());
-    }
-    return total;
+    // The program's own clock is named here, where the compiler can inline it: two calls for
+    // every die, through the pointer and into the clock, cost nearly as much as the die.
+    if (m_clock == &timeOfDay)
+        m_random.reseededDraws(draws, [] { return timeOfDay(); });
+    else
+        m_random.reseededDraws(draws, m_clock);
 }
 
 QString RuntimeServices::integerToText(std::int16_t value) const

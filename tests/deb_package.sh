@@ -13,9 +13,11 @@ fail() {
     exit 1
 }
 
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[[ -n "$version" ]] || fail "no package version in $build/CPackConfig.cmake"
 rm -f "$build"/quellmark-dice_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
-deb=$(ls "$build"/quellmark-dice_1.0.0_*.deb)
+deb=$(ls "$build"/quellmark-dice_"$version"_*.deb)
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libc6 libqt6widgets6 libqt6gui6 libqt6core6 libsdl2-2.0-0 libxcb1 \
@@ -35,6 +37,11 @@ if ((EUID != 0)); then
     exit 0
 fi
 
+# A copy the machine already had is left installed: only what this test put there is removed.
+if dpkg-query -W -f='${Status}' quellmark-dice 2>/dev/null | grep -q "install ok installed"; then
+    echo "PASS: package built and checked (not installed: this machine has quellmark-dice already)"
+    exit 0
+fi
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quellmark-dice >/dev/null' EXIT
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/$id.desktop)

@@ -5,8 +5,6 @@
 #include <QElapsedTimer>
 #include <QTest>
 
-#include <ctime>
-
 // The operating-system layer of the platform in use.
 class tst_Os : public QObject
 {
@@ -15,7 +13,6 @@ class tst_Os : public QObject
 private Q_SLOTS:
     void libraries_data();
     void libraries();
-    void wallClockIsTheTimeOfDay();
     void executableDirectory();
     void sleepForLastsItsTime();
 };
@@ -57,16 +54,6 @@ void tst_Os::libraries()
     QCOMPARE(os::findSymbol(opened, entry.constData()) != nullptr, found);
     // Opened again, the same library.
     QCOMPARE(os::openLibrary(library.constData()), opened);
-}
-
-void tst_Os::wallClockIsTheTimeOfDay()
-{
-    // Seconds since 1970 as the C library counts them; a second may tick between the readings.
-    const std::int64_t before = std::int64_t(std::time(nullptr));
-    const std::int64_t reading = os::wallClockSeconds();
-    const std::int64_t after = std::int64_t(std::time(nullptr));
-    QVERIFY2(before <= reading && reading <= after,
-        qPrintable(QStringLiteral("%1 not within %2..%3").arg(reading).arg(before).arg(after)));
 }
 
 void tst_Os::executableDirectory()

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void reseedChangesWhatFollows();
     void drawsAreIn01With53Bits();
     void twoStartsDiffer();
+    void batchIsReseedThenDrawPerSlot_data();
+    void batchIsReseedThenDrawPerSlot();
     void faceDistribution_data();
     void faceDistribution();
 };
@@ -68,6 +70,58 @@ void tst_RandomSource::twoStartsDiffer()
     QVERIFY(a.next() != b.next());
 }
 
+namespace {
+std::uint64_t clockTicks = 0;
+// A clock that moves on at every reading, so that a reseed left out or done twice shows.
+std::uint64_t movingClock()
+{
+    return 1'766'368'000 + clockTicks++;
+}
+std::uint64_t frozenClock()
+{
+    return 1'766'368'000;
+}
+} // namespace
+
+void tst_RandomSource::batchIsReseedThenDrawPerSlot_data()
+{
+    QTest::addColumn<bool>("frozen");
+    QTest::addRow("clock moving at every reading") << false;
+    QTest::addRow("clock frozen") << true;
+}
+
+void tst_RandomSource::batchIsReseedThenDrawPerSlot()
+{
+    QFETCH(bool, frozen);
+    const RuntimeServices::Clock clock = frozen ? &frozenClock : &movingClock;
+    const RandomSource::State state {11, 22, 33, 44};
+    constexpr std::size_t n = 1000;
+
+    // What the batch must give: the generator reseeded from the clock before every draw.
+    clockTicks = 0;
+    RandomSource source(state);
+    std::vector<double> expected(n);
+    for (double &r : expected) {
+        source.reseed(clock());
+        r = source.draw();
+    }
+
+    clockTicks = 0;
+    RuntimeServices batched(state, clock);
+    std::vector<double> batch(n);
+    batched.reseededDraws(batch);
+    QCOMPARE(batch, expected);
+
+    clockTicks = 0;
+    RuntimeServices single(state, clock);
+    std::vector<double> pairs(n);
+    for (double &r : pairs) {
+        single.reseed();
+        r = single.draw();
+    }
+    QCOMPARE(pairs, expected);
+}
+
 void tst_RandomSource::faceDistribution_data()
 {
     QTest::addColumn<int>("faces");
@@ -82,14 +136,15 @@ void tst_RandomSource::faceDistribution()
 {
     QFETCH(int, faces);
     QFETCH(double, threshold);
-    // The real services, reseeded from the clock before every die as the roll does it.
+    // The real services, reseeded from the clock before every draw as the roll's batches are.
     RuntimeServices services;
     constexpr int perFace = 50'000;
     const int n = faces * perFace;
     std::vector<int> counts(std::size_t(faces), 0);
-    for (int i = 0; i < n; ++i) {
-        // One die at a time through the roll's own inner loop, reseed and draw included.
-        const double value = services.throwDice(0, 1, faces);
+    std::vector<double> draws(std::size_t(n), 0);
+    services.reseededDraws(draws);
+    for (const double r : draws) {
+        const double value = Roll::dieValue(faces, r);
         QVERIFY(value >= 1 && value <= faces);
         ++counts[std::size_t(value) - 1];
     }

@@ -4,8 +4,7 @@
 
 #include <QtTest>
 
-#include <cmath>
-#include <memory>
+using namespace Qt::StringLiterals;
 
 class tst_Roll : public QObject
 {
@@ -13,6 +12,7 @@ class tst_Roll : public QObject
 
 private Q_SLOTS:
     void callOrderAndTotals();
+    void batchesTakeEveryDieInOrder();
     void outcomes_data();
     void outcomes();
     void largeCountIsThrownWhole();
@@ -22,7 +22,6 @@ private Q_SLOTS:
     void clickDuringRollNestsWholeRoll();
     void nested100DeepEndsOnOuterTenth();
     void closeDuringRoll();
-    void windowDestroyedDuringNestedRoll();
 };
 
 namespace {
@@ -42,36 +41,54 @@ void tst_Roll::callOrderAndTotals()
     FakeServices services(log);
     controls.count = "3";
     controls.sides = "20";
-    QStringList expectedTotals;
-    for (int frame = 0; frame < Roll::frames; ++frame) {
-        double total = 0;
-        for (int die = 0; die < 3; ++die) {
-            const double r = (frame * 3 + die) / 30.0;
-            services.draws << r;
-            total += std::floor(20 * r) + 1;
-        }
-        expectedTotals << QString::number(total);
-    }
+    // Frame f draws (3f)/30, (3f + 1)/30 and (3f + 2)/30.
+    for (int k = 0; k < 3 * Roll::frames; ++k)
+        services.draws << k / 30.0;
+    const QStringList expectedTotals {"4", "10", "16", "22", "28", "34", "40", "46", "52", "58"};
 
     Roll(controls, services).run();
 
     QCOMPARE(controls.results, expectedTotals);
-    QCOMPARE(controls.result, expectedTotals.last());
+    QCOMPARE(controls.result, "58");
+    // Each die is reseeded before its draw, the faces are read after the first draw, and the
+    // frame's two other dice come in one batch of reseeded draws.
     QStringList expectedLog {"cue HAR233.WAV"};
     for (const QString &total : expectedTotals) {
         expectedLog << "number 3"
                     << "reseed"
                     << "draw"
                     << "number 20"
-                    << "reseed"
-                    << "draw"
-                    << "reseed"
-                    << "draw"
+                    << "reseededDraws 2"
                     << "result " + total << "pause 100"
                     << "pump";
     }
     QCOMPARE(log, expectedLog);
     QCOMPARE(controls.sides, "20");
+}
+
+void tst_Roll::batchesTakeEveryDieInOrder()
+{
+    QStringList log;
+    FakeControls controls(log);
+    FakeServices services(log);
+    // The first die, two full batches and a part: 1 + 512 + 512 + 175 dice. The k-th die of a
+    // frame shows 100 when k is a multiple of 100 (draw 0.99), else 1 (draw 0).
+    const int dice = 1 + 2 * int(Roll::drawsPerBatch) + 175;
+    controls.count = QString::number(dice);
+    controls.sides = "100";
+    for (int frame = 0; frame < Roll::frames; ++frame) {
+        for (int k = 0; k < dice; ++k)
+            services.draws << (k % 100 == 0 ? 0.99 : 0.0);
+    }
+
+    Roll(controls, services).run();
+
+    // 12 dice show 100 (k = 0, 100, ..., 1100), the other 1188 show 1.
+    QCOMPARE(controls.results, tenOf("2388"));
+    QCOMPARE(log.mid(1, 7),
+        QStringList({"number 1200", "reseed", "draw", "number 100", "reseededDraws 512",
+            "reseededDraws 512", "reseededDraws 175"}));
+    QVERIFY(services.draws.isEmpty());
 }
 
 void tst_Roll::outcomes_data()
@@ -84,102 +101,70 @@ void tst_Roll::outcomes_data()
     QTest::addColumn<QString>("sidesAfter");
 
     const double top = 1 - 0x1p-53; // the largest draw there is
-    QTest::addRow("1 d6, lowest draw") << "1"
-                                       << "6" << 0.0 << tenOf("1") << ""
-                                       << "6";
-    QTest::addRow("1 d6, highest draw") << "1"
-                                        << "6" << top << tenOf("6") << ""
-                                        << "6";
-    QTest::addRow("3 d20, highest draw") << "3"
-                                         << "20" << top << tenOf("60") << ""
-                                         << "20";
-    QTest::addRow("count 0 throws nothing, even of bad sides") << "0"
-                                                               << "abc" << 0.5 << tenOf("0") << ""
-                                                               << "abc";
-    QTest::addRow("count -2 throws nothing") << "-2"
-                                             << "6" << 0.5 << tenOf("0") << ""
-                                             << "6";
-    QTest::addRow("sides 1: every die is 1") << "4"
-                                             << "1" << top << tenOf("4") << ""
-                                             << "1";
-    QTest::addRow("sides 0: every die is 1") << "4"
-                                             << "0" << top << tenOf("4") << ""
-                                             << "0";
-    QTest::addRow("sides d25 loses its d") << "1"
-                                           << "d25" << top << tenOf("25") << ""
-                                           << "25";
-    QTest::addRow("sides 2.5 widens the range") << "1"
-                                                << "2.5" << top << tenOf("3") << ""
-                                                << "2.5";
-    QTest::addRow("negative sides give 1 and below") << "2"
-                                                     << "-3" << 0.5 << tenOf("-2") << ""
-                                                     << "-3";
-    QTest::addRow("count 2.9 throws 2 dice") << "2.9"
-                                             << "6" << top << tenOf("12") << ""
-                                             << "6";
-    QTest::addRow("count 0.5 throws none") << "0.5"
-                                           << "6" << top << tenOf("0") << ""
-                                           << "6";
-    QTest::addRow("big total in exponent form") << "1"
-                                                << "1e20" << 0.5 << tenOf("5E+19") << ""
-                                                << "1e20";
+    QTest::addRow("1 d6, lowest draw") << u"1"_s << u"6"_s << 0.0 << tenOf("1") << u""_s << u"6"_s;
+    QTest::addRow("1 d6, highest draw") << u"1"_s << u"6"_s << top << tenOf("6") << u""_s << u"6"_s;
+    QTest::addRow("3 d20, highest draw")
+        << u"3"_s << u"20"_s << top << tenOf("60") << u""_s << u"20"_s;
+    QTest::addRow("count 0 throws nothing, even of bad sides")
+        << u"0"_s << u"abc"_s << 0.5 << tenOf("0") << u""_s << u"abc"_s;
+    QTest::addRow("count -2 throws nothing")
+        << u"-2"_s << u"6"_s << 0.5 << tenOf("0") << u""_s << u"6"_s;
+    QTest::addRow("sides 1: every die is 1")
+        << u"4"_s << u"1"_s << top << tenOf("4") << u""_s << u"1"_s;
+    QTest::addRow("sides 0: every die is 1")
+        << u"4"_s << u"0"_s << top << tenOf("4") << u""_s << u"0"_s;
+    QTest::addRow("sides d25 loses its d")
+        << u"1"_s << u"d25"_s << top << tenOf("25") << u""_s << u"25"_s;
+    QTest::addRow("sides 2.5 widens the range")
+        << u"1"_s << u"2.5"_s << top << tenOf("3") << u""_s << u"2.5"_s;
+    QTest::addRow("negative sides give 1 and below")
+        << u"2"_s << u"-3"_s << 0.5 << tenOf("-2") << u""_s << u"-3"_s;
+    QTest::addRow("count 2.9 throws 2 dice")
+        << u"2.9"_s << u"6"_s << top << tenOf("12") << u""_s << u"6"_s;
+    QTest::addRow("count 0.5 throws none")
+        << u"0.5"_s << u"6"_s << top << tenOf("0") << u""_s << u"6"_s;
+    QTest::addRow("big total in exponent form")
+        << u"1"_s << u"1e20"_s << 0.5 << tenOf("5E+19") << u""_s << u"1e20"_s;
     QTest::addRow("2^53 is still plain digits")
-        << "1"
-        << "9007199254740991" << top << tenOf("9007199254740991") << ""
-        << "9007199254740991";
+        << u"1"_s << u"9007199254740991"_s << top << tenOf("9007199254740991") << u""_s
+        << u"9007199254740991"_s;
     QTest::addRow("sides D25: capital D stays and fails")
-        << "1"
-        << "D25" << 0.5 << QStringList {} << "The number of faces \"D25\" is not a number."
-        << "D25";
+        << u"1"_s << u"D25"_s << 0.5 << QStringList {}
+        << u"The number of faces \"D25\" is not a number."_s << u"D25"_s;
     QTest::addRow("sides dd6: one d goes, then it fails")
-        << "1"
-        << "dd6" << 0.5 << QStringList {} << "The number of faces \"d6\" is not a number."
-        << "d6";
+        << u"1"_s << u"dd6"_s << 0.5 << QStringList {}
+        << u"The number of faces \"d6\" is not a number."_s << u"d6"_s;
     QTest::addRow("sides d: empty after the d goes")
-        << "1"
-        << "d" << 0.5 << QStringList {} << "The number of faces \"\" is not a number."
-        << "";
+        << u"1"_s << u"d"_s << 0.5 << QStringList {}
+        << u"The number of faces \"\" is not a number."_s << u""_s;
     QTest::addRow("sides beyond the double range")
-        << "1"
-        << "1e400" << 0.5 << QStringList {}
-        << "The number of faces \"1e400\" is too large to be a number."
-        << "1e400";
-    QTest::addRow("count empty") << ""
-                                 << "6" << 0.5 << QStringList {}
-                                 << "The number of dice \"\" is not a number."
-                                 << "6";
-    QTest::addRow("count abc") << "abc"
-                               << "6" << 0.5 << QStringList {}
-                               << "The number of dice \"abc\" is not a number."
-                               << "6";
+        << u"1"_s << u"1e400"_s << 0.5 << QStringList {}
+        << u"The number of faces \"1e400\" is too large to be a number."_s << u"1e400"_s;
+    QTest::addRow("count empty") << u""_s << u"6"_s << 0.5 << QStringList {}
+                                 << u"The number of dice \"\" is not a number."_s << u"6"_s;
+    QTest::addRow("count abc") << u"abc"_s << u"6"_s << 0.5 << QStringList {}
+                               << u"The number of dice \"abc\" is not a number."_s << u"6"_s;
     QTest::addRow("count beyond the double range")
-        << "-1e400"
-        << "6" << 0.5 << QStringList {}
-        << "The number of dice \"-1e400\" is too large to be a number."
-        << "6";
+        << u"-1e400"_s << u"6"_s << 0.5 << QStringList {}
+        << u"The number of dice \"-1e400\" is too large to be a number."_s << u"6"_s;
     QTest::addRow("count above the limit")
-        << "1000001"
-        << "6" << 0.5 << QStringList {}
-        << "The number of dice \"1000001\" is more than the limit of 1,000,000."
-        << "6";
+        << u"1000001"_s << u"6"_s << 0.5 << QStringList {}
+        << u"The number of dice \"1000001\" is more than the limit of 1,000,000."_s << u"6"_s;
     QTest::addRow("1e300 dice of 1e300 faces")
-        << "1e300"
-        << "1e300" << 0.5 << QStringList {}
-        << "The number of dice \"1e300\" is more than the limit of 1,000,000."
-        << "1e300";
+        << u"1e300"_s << u"1e300"_s << 0.5 << QStringList {}
+        << u"The number of dice \"1e300\" is more than the limit of 1,000,000."_s << u"1e300"_s;
     QTest::addRow("total beyond the double range")
-        << "2"
-        << "1.7e308" << top << QStringList {} << "The total is too large to be shown."
-        << "1.7e308";
+        << u"2"_s << u"1.7e308"_s << top << QStringList {}
+        << u"The total is too large to be shown."_s << u"1.7e308"_s;
     QTest::addRow("control characters are masked in the message")
-        << "1" << QString::fromUtf16(u"6\u00077") << 0.5 << QStringList {}
+        << u"1"_s << QString::fromUtf16(u"6\u00077") << 0.5 << QStringList {}
         << QString::fromUtf16(u"The number of faces \"6\uFFFD7\" is not a number.")
         << QString::fromUtf16(u"6\u00077");
     QTest::addRow("a long text is cut short in the message")
-        << QString(5000, u'9') + u'x' << "6" << 0.5 << QStringList {}
-        << "The number of dice \"" + QString(40, u'9') + QString::fromUtf16(u"\u2026\"")
+        << QString(5000, u'9') + u'x' << u"6"_s << 0.5 << QStringList {}
+        << u"The number of dice \""_s + QString(40, u'9') + QString::fromUtf16(u"\u2026\"")
             + " is not a number."
-        << "6";
+        << u"6"_s;
 }
 
 void tst_Roll::outcomes()
@@ -356,34 +341,6 @@ void tst_Roll::closeDuringRoll()
     QCOMPARE(controls.results.size(), 4);
     QCOMPARE(log.last(), "pump");
     QCOMPARE(log.filter("pump").size(), 4);
-}
-
-void tst_Roll::windowDestroyedDuringNestedRoll()
-{
-    // The window owns its roll; closing it may destroy both while rolls wait in the pump.
-    // AddressSanitizer turns any later touch of either into a failure.
-    QStringList log;
-    FakeServices services(log);
-    auto controls = std::make_unique<FakeControls>(log);
-    auto roll = std::make_unique<Roll>(*controls, services);
-    services.constantDraw = 0.5;
-    int pumps = 0;
-    services.onPump = [&] {
-        ++pumps;
-        if (pumps == 2) {
-            roll->run(); // nested, inside the outer roll's second pump
-        } else if (pumps == 5) {
-            roll.reset();
-            controls.reset();
-        }
-    };
-
-    Roll *outer = roll.get();
-    outer->run();
-
-    QCOMPARE(pumps, 5);
-    QCOMPARE(log.filter("cue").size(), 2);
-    QCOMPARE(log.last(), "pump");
 }
 
 QTEST_GUILESS_MAIN(tst_Roll)

@@ -27,7 +27,7 @@ public:
     std::function<void()> onPump;
     /// Runs inside playSoundCue(), while the cue is "playing".
     std::function<void()> onCue;
-    /// Whether to log the per-die reseed and draw calls (off for large throws).
+    /// Whether to log the calls that reseed and draw (off for large throws).
     bool logDice = true;
 
     bool playSoundCue(const QString &name) override
@@ -56,11 +56,14 @@ public:
     {
         if (logDice)
             m_log << QStringLiteral("draw");
-        if (constantDraw)
-            return *constantDraw;
-        if (draws.isEmpty())
-            qFatal("FakeServices: the roll drew more values than the test scripted");
-        return draws.takeFirst();
+        return next();
+    }
+    void reseededDraws(std::span<double> slots) override
+    {
+        if (logDice)
+            m_log << QStringLiteral("reseededDraws %1").arg(slots.size());
+        for (double &r : slots)
+            r = next();
     }
     QString integerToText(std::int16_t value) const override
     {
@@ -74,5 +77,14 @@ public:
     QString numberToText(double value) const override { return conversions::numberToText(value); }
 
 private:
+    double next()
+    {
+        if (constantDraw)
+            return *constantDraw;
+        if (draws.isEmpty())
+            qFatal("FakeServices: the roll drew more values than the test scripted");
+        return draws.takeFirst();
+    }
+
     QStringList &m_log;
 };

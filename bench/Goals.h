@@ -1,0 +1,21 @@
+#pragma once
+
+// The goals the benchmarks print beside what they measured; the README's Speed section quotes
+// them from here.
+namespace goals {
+
+/// Nanoseconds per die of a frame of a million dice, real reseed, draw and conversion.
+constexpr double diceNsPerDie = 10;
+/// The same against the bare generator loop in the same run.
+constexpr double diceRatio = 2.0;
+/// How much later than asked a 100 ms pause may end, median, in milliseconds.
+constexpr double pauseOvershootMs = 0.15;
+/// A whole roll of one die without its cue: ten frames of 100 ms, in milliseconds.
+constexpr double rollMs = 1002;
+/// How much longer than the cue itself the call that plays it may take, in milliseconds.
+constexpr double cueOverrunMs = 40;
+/// Start-up time and resident memory against a bare Qt window.
+constexpr double startupRatio = 1.15;
+constexpr double startupMemoryRatio = 1.25;
+
+} // namespace goals
