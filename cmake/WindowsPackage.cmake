@@ -35,7 +35,10 @@ install(FILES /usr/share/doc/mingw-w64-x86-64-dev/copyright
     DESTINATION licenses/MinGW RENAME mingw-w64.txt)
 
 set(CPACK_GENERATOR NSIS ZIP)
+# The NSIS lines below reach the script as they are written here, quotes and backslashes.
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGING_INSTALL_PREFIX "/") # the folder itself, not the Debian package's /usr
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "${DICE_DISPLAY_NAME}")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "${DICE_DISPLAY_NAME}")
 set(CPACK_ZIP_COMPONENT_INSTALL OFF)
@@ -56,5 +59,9 @@ set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
 set(CPACK_NSIS_CREATE_ICONS_EXTRA "
   SetOutPath \"$INSTDIR\"
   CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\${DICE_DISPLAY_NAME}.lnk\" \"$INSTDIR\\${PROJECT_NAME}.exe\"")
+# The uninstaller removes the vendor's registry key too, once it holds nothing else.
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+  DeleteRegKey SHCTX \"Software\\${DICE_VENDOR}\\${DICE_DISPLAY_NAME}\"
+  DeleteRegKey /ifempty SHCTX \"Software\\${DICE_VENDOR}\"")
 set(CPACK_NSIS_DELETE_ICONS_EXTRA "
   Delete \"$SMPROGRAMS\\$MUI_TEMP\\${DICE_DISPLAY_NAME}.lnk\"")

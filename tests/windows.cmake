@@ -23,3 +23,9 @@ pcm.!default {
 ]] @ONLY)
 set_tests_properties(module1_windows PROPERTIES ENVIRONMENT
     "ALSA_CONFIG_PATH=${CMAKE_CURRENT_BINARY_DIR}/module1/asound.conf;DICE_CUE_CAPTURE=Z:${capture}")
+
+# The program file itself, read on the build machine.
+find_program(DICE_OBJDUMP ${MINGW_TRIPLE}-objdump REQUIRED)
+add_test(NAME program_file COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_program_file.sh
+    $<TARGET_FILE:quellmark-dice> ${DICE_OBJDUMP} ${CMAKE_RC_COMPILER})
+set_tests_properties(program_file PROPERTIES SKIP_RETURN_CODE 77)
