@@ -22,4 +22,8 @@ void *openLibrary(const char *name);
 /// The address of the entry `name` in `library`, or nullptr when it has none.
 void *findSymbol(void *library, const char *name);
 
+/// Call before the application object exists. Picks the window system where the system offers
+/// more than one, then returns "" when it can be reached, else one line saying which one cannot.
+std::string prepareWindowSystem();
+
 } // namespace os

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
+#include <cstdlib>
 #include <ctime>
 
 #include <dlfcn.h>
@@ -57,6 +58,18 @@ std::string executableDirectory()
     const std::string file(path, std::size_t(length));
     const std::size_t slash = file.rfind('/');
     return slash == std::string::npos ? std::string() : file.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string prepareWindowSystem()
+{
+    // An explicitly chosen platform (offscreen, say) is left to Qt.
+    const auto unset = [](const char *name) {
+        const char *value = std::getenv(name);
+        return !value || !*value;
+    };
+    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+        return "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return {};
 }
 
 void *openLibrary(const char *name)

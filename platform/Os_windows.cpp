@@ -1,9 +1,13 @@
 #include "platform/Os.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <windows.h>
+
+class QObject;
+class QWindow;
 
 namespace os {
 
@@ -48,6 +52,29 @@ std::string executableDirectory()
     WideCharToMultiByte(
         CP_UTF8, 0, path.data(), int(path.size()), directory.data(), bytes, nullptr, nullptr);
     return directory;
+}
+
+std::string prepareWindowSystem()
+{
+    // Windows has one window system, and a program runs on a desktop.
+    return {};
+}
+
+// The two below are for the end requests and the frame hints on their way into the OS layer
+// (declared there with them); on Windows neither needs anything of the program:
+// - the system asks a program to end with messages that Qt already turns into a close of the
+//   window (WM_CLOSE) or the end of the event loop (WM_ENDSESSION), and a windowed program has no
+//   console for Ctrl+C;
+// - Qt gives a fixed-size window without minimise and maximise boxes exactly those styles.
+void onEndRequest(QObject *context, std::function<void()> end)
+{
+    (void)context;
+    (void)end;
+}
+
+void keepFrameAsDesigned(QWindow *window)
+{
+    (void)window;
 }
 
 void *openLibrary(const char *name)

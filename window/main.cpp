@@ -1,30 +1,17 @@
+#include "platform/Os.h"
 #include "platform/RuntimeServices.h"
 #include "window/Form1.h"
 
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
-
-namespace {
-// Qt aborts when it finds no display; a player starting us from a bare terminal deserves a
-// sentence instead. An explicitly chosen platform (offscreen, say) is left to Qt.
-bool displayMissing()
-{
-    const auto unset = [](const char *name) {
-        const char *value = std::getenv(name);
-        return !value || !*value;
-    };
-    return unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY");
-}
-} // namespace
 
 int main(int argc, char *argv[])
 {
-    if (displayMissing()) {
-        std::fputs("quellmark-dice: no display to show the window on (neither DISPLAY nor "
-                   "WAYLAND_DISPLAY is set)\n",
-            stderr);
+    // Qt aborts when it cannot reach a display; a player starting us from a bare terminal or a
+    // lost session deserves a sentence instead.
+    if (const std::string problem = os::prepareWindowSystem(); !problem.empty()) {
+        std::fprintf(stderr, "%s: %s\n", DICE_PROGRAM, problem.c_str());
         return 1;
     }
     QApplication application(argc, argv);
