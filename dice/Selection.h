@@ -14,6 +14,12 @@ public:
     static constexpr std::int16_t otherCount = 8;
     /// The index of the die choice "Other" in Tip.
     static constexpr std::int16_t otherDie = 0;
+    /// The count choice selected when the window opens, and the count text it holds then.
+    static constexpr std::int16_t startCount = 1;
+    static constexpr char16_t startCountText[] = u"1";
+    /// The die choice selected when the window opens, and the sides text it holds then.
+    static constexpr std::int16_t startDie = 6;
+    static constexpr char16_t startSidesText[] = u"6";
 
     Selection(Controls &controls, const Services &services);
 

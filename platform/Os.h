@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+
+class QObject;
+class QWindow;
 
 /// What each operating system does its own way; one Os_<system>.cpp per system.
 namespace os {
@@ -15,15 +19,24 @@ void silenceAudioLibraries();
 /// The directory that holds the running program, or "" when it cannot be told.
 std::string executableDirectory();
 
+/// Call before the application object exists. Picks the window system where the system offers
+/// more than one, then returns "" when it can be reached, else one line saying which one cannot.
+std::string prepareWindowSystem();
+
+/// Runs `end` from the event loop, on the window's thread, whenever the system asks the program
+/// to end (a logout, a kill, Ctrl+C in its terminal). `context` owns the request's connection.
+void onEndRequest(QObject *context, std::function<void()> end);
+
+/// Tells the window manager what the window's flags and fixed size mean where the toolkit says
+/// it less exactly (no resizing, no minimise, no maximise), and the title in the encoding old
+/// readers expect. Call before every show; a no-op where the window system needs none of it.
+void keepFrameAsDesigned(QWindow *window);
+
 /// A shared library opened by name, or nullptr when it cannot be opened. It is never closed:
 /// the program keeps the addresses found in it for the rest of its life.
 void *openLibrary(const char *name);
 
 /// The address of the entry `name` in `library`, or nullptr when it has none.
 void *findSymbol(void *library, const char *name);
-
-/// Call before the application object exists. Picks the window system where the system offers
-/// more than one, then returns "" when it can be reached, else one line saying which one cannot.
-std::string prepareWindowSystem();
 
 } // namespace os

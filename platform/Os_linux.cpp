@@ -1,13 +1,28 @@
 #include "platform/Os.h"
 
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace os {
@@ -60,16 +75,211 @@ std::string executableDirectory()
     return slash == std::string::npos ? std::string() : file.substr(0, slash == 0 ? 1 : slash);
 }
 
+namespace {
+
+std::string environment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool startsWith(const std::string &text, const char *prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+bool x11Reachable(const std::string &display)
+{
+    xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
+    const bool reachable = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return reachable;
+}
+
+// The compositor's socket, as libwayland-client finds it: WAYLAND_DISPLAY (default
+// "wayland-0") under XDG_RUNTIME_DIR, or an absolute path.
+bool waylandReachable(const std::string &name)
+{
+    const std::string socketName = name.empty() ? "wayland-0" : name;
+    const std::string path = socketName.front() == '/'
+        ? socketName
+        : environment("XDG_RUNTIME_DIR") + "/" + socketName;
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool reachable
+        = connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    close(fd);
+    return reachable;
+}
+
+} // namespace
+
+namespace {
+// The launcher's startup notification id, read before Qt takes it out of the environment.
+std::string startupId;
+} // namespace
+
 std::string prepareWindowSystem()
 {
-    // An explicitly chosen platform (offscreen, say) is left to Qt.
-    const auto unset = [](const char *name) {
-        const char *value = std::getenv(name);
-        return !value || !*value;
-    };
-    if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
-        return "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    startupId = environment("DESKTOP_STARTUP_ID");
+    std::string platform = environment("QT_QPA_PLATFORM");
+    const std::string display = environment("DISPLAY");
+    const std::string wayland = environment("WAYLAND_DISPLAY");
+    if (platform.empty()) {
+        if (display.empty() && wayland.empty())
+            return "no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        // Where both are set (XWayland, as GNOME and KDE run it), X11 is taken: its window
+        // managers draw the frame, keep the window out of the taskbar and offer no maximise for
+        // a fixed-size window. Qt's own title bar on Wayland always has minimise and maximise
+        // boxes, and maximising a fixed-size window there ends the connection.
+        platform = display.empty() ? "wayland" : "xcb";
+        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    }
+    // Qt aborts with a page about plugins when the display cannot be reached; a player deserves
+    // one line that names it. Other platforms (offscreen, say) are left to Qt.
+    if (startsWith(platform, "xcb") && !x11Reachable(display))
+        return "cannot reach the X display \"" + display + "\" (DISPLAY)";
+    if (startsWith(platform, "wayland") && !waylandReachable(wayland))
+        return "cannot reach the Wayland display \"" + (wayland.empty() ? "wayland-0" : wayland)
+            + "\" (WAYLAND_DISPLAY)";
     return {};
+}
+
+namespace {
+int endRequestPipe[2] = {-1, -1};
+
+void requestEnd(int)
+{
+    // Only what is safe in a signal handler: one byte into the pipe the event loop watches.
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = write(endRequestPipe[1], &byte, 1);
+    errno = saved;
+}
+} // namespace
+
+void onEndRequest(QObject *context, std::function<void()> end)
+{
+    if (endRequestPipe[0] < 0 && pipe2(endRequestPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(endRequestPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [end] {
+        char bytes[64];
+        while (read(endRequestPipe[0], bytes, sizeof bytes) > 0) { }
+        end();
+    });
+    // A signal that arrives while the cue plays or a frame pauses is answered at the roll's next
+    // event pump; the pause and the cue resume where they were.
+    struct sigaction action
+    {
+    };
+    action.sa_handler = &requestEnd;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+namespace {
+// _MOTIF_WM_HINTS, as Motif's MwmUtil.h defines it.
+enum : std::uint32_t {
+    mwmHintsFunctions = 1u << 0,
+    mwmHintsDecorations = 1u << 1,
+    mwmFunctionMove = 1u << 2,
+    mwmFunctionClose = 1u << 5,
+    mwmDecorationBorder = 1u << 1,
+    mwmDecorationTitle = 1u << 3,
+    mwmDecorationMenu = 1u << 4,
+};
+
+// COMPOUND_TEXT is Xlib's to write. Qt's X11 plugin has loaded Xlib already; looking it up
+// instead of linking it keeps it off the start of every other platform.
+void setCompoundTextName(
+    Display *display, xcb_connection_t *connection, xcb_window_t id, const QString &title)
+{
+    using ToProperty = int (*)(Display *, char **, int, XICCEncodingStyle, XTextProperty *);
+    using Free = int (*)(void *);
+    void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!display || !xlib)
+        return;
+    auto toProperty = reinterpret_cast<ToProperty>(dlsym(xlib, "Xutf8TextListToTextProperty"));
+    auto free = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
+    QByteArray utf8 = title.toUtf8();
+    char *list[] = {utf8.data()};
+    XTextProperty name {};
+    if (toProperty && free && toProperty(display, list, 1, XCompoundTextStyle, &name) >= Success) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
+            xcb_atom_t(name.encoding), std::uint8_t(name.format), std::uint32_t(name.nitems),
+            name.value);
+        free(name.value);
+    }
+    dlclose(xlib);
+}
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    const xcb_intern_atom_cookie_t cookie
+        = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
+}
+} // namespace
+
+void keepFrameAsDesigned(QWindow *window)
+{
+    // The offscreen platform answers to the X11 interface too, without a connection.
+    if (!qGuiApp || !window || QGuiApplication::platformName() != u"xcb")
+        return;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
+    const auto id = xcb_window_t(window->winId());
+
+    // The launch that started us: window managers take its time to decide whether the new
+    // window may have the focus (Qt sends the launcher its end but does not name the window).
+    if (!startupId.empty()) {
+        const xcb_atom_t startupIdAtom = atom(connection, "_NET_STARTUP_ID");
+        const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
+        if (startupIdAtom != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, startupIdAtom, utf8, 8,
+                std::uint32_t(startupId.size()), startupId.data());
+        }
+    }
+
+    // Qt always allows resizing and asks for resize handles, even for a window of fixed size.
+    const bool closable = window->flags() & Qt::WindowCloseButtonHint;
+    const std::uint32_t motif[5] = {mwmHintsFunctions | mwmHintsDecorations,
+        mwmFunctionMove | (closable ? mwmFunctionClose : 0u),
+        mwmDecorationBorder | mwmDecorationTitle | mwmDecorationMenu, 0, 0};
+    const xcb_atom_t motifHints = atom(connection, "_MOTIF_WM_HINTS");
+    if (motifHints != XCB_ATOM_NONE) {
+        xcb_change_property(
+            connection, XCB_PROP_MODE_REPLACE, id, motifHints, motifHints, 32, 5, motif);
+    }
+
+    // Qt writes the title's UTF-8 bytes into WM_NAME typed as Latin-1 STRING. ICCCM: Latin-1
+    // STRING when the title fits Latin-1, COMPOUND_TEXT otherwise.
+    const QString title = window->title();
+    const bool latin1 = std::all_of(title.cbegin(), title.cend(), [](QChar c) {
+        return c.unicode() <= 0xFF && (c.unicode() >= 0x20 || c == u'\t' || c == u'\n');
+    });
+    if (latin1) {
+        const QByteArray bytes = title.toLatin1();
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
+            XCB_ATOM_STRING, 8, std::uint32_t(bytes.size()), bytes.constData());
+    } else {
+        setCompoundTextName(x11->display(), connection, id, title);
+    }
+    xcb_flush(connection);
 }
 
 void *openLibrary(const char *name)

@@ -6,9 +6,6 @@
 
 #include <windows.h>
 
-class QObject;
-class QWindow;
-
 namespace os {
 
 void sleepFor(std::uint32_t milliseconds)
@@ -60,8 +57,7 @@ std::string prepareWindowSystem()
     return {};
 }
 
-// The two below are for the end requests and the frame hints on their way into the OS layer
-// (declared there with them); on Windows neither needs anything of the program:
+// On Windows neither the end requests nor the frame need anything of the program:
 // - the system asks a program to end with messages that Qt already turns into a close of the
 //   window (WM_CLOSE) or the end of the event loop (WM_ENDSESSION), and a windowed program has no
 //   console for Ctrl+C;

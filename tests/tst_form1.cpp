@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 class tst_Form1 : public QObject
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void layout_data();
     void layout();
     void windowFrame();
+    void forcedStateGoesBack_data();
+    void forcedStateGoesBack();
     void initialState();
     void tabOrder();
     void choices_data();
@@ -38,10 +41,8 @@ private:
 
 void tst_Form1::init()
 {
-    m_window = std::make_unique<WindowUnderTest>();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window->form.get()));
-    m_window->form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window->form.get()));
+    m_window = std::make_unique<WindowUnderTest>(WindowUnderTest::Wait::Active);
+    QVERIFY(m_window->shown);
 }
 
 void tst_Form1::cleanup()
@@ -141,6 +142,26 @@ void tst_Form1::windowFrame()
     QCOMPARE(m_window->option("KEz", 3)->palette().color(QPalette::ButtonText), QColor(Qt::white));
     QCOMPARE(m_window->option("Tip", 20)->font().pointSizeF(), 9.75);
     QCOMPARE(m_window->find<QLineEdit>("Text1")->alignment(), Qt::AlignCenter);
+}
+
+void tst_Form1::forcedStateGoesBack_data()
+{
+    QTest::addColumn<Qt::WindowStates>("forced");
+    QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized);
+    QTest::newRow("full screen") << Qt::WindowStates(Qt::WindowFullScreen);
+    QTest::newRow("both") << (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+void tst_Form1::forcedStateGoesBack()
+{
+    // As when a window manager maximises or fills the screen with the window anyway.
+    QFETCH(Qt::WindowStates, forced);
+    QWindow *window = m_window->form->windowHandle();
+    window->setWindowStates(forced);
+    QTRY_COMPARE(window->windowStates(), Qt::WindowStates(Qt::WindowNoState));
+    QTRY_COMPARE(window->size(), QSize(553, 290));
+    QCOMPARE(m_window->form->size(), QSize(553, 290));
+    QCOMPARE(m_window->find("Result")->geometry(), QRect(384, 88, 153, 97));
 }
 
 void tst_Form1::initialState()

@@ -32,7 +32,7 @@ private:
 void tst_Form1Hostile::init()
 {
     m_window = std::make_unique<WindowUnderTest>();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window->form.get()));
+    QVERIFY(m_window->shown);
 }
 
 void tst_Form1Hostile::cleanup()

@@ -4,6 +4,8 @@
 # Wine hands no QT_ variable to the program, so the platform is chosen on the command line.
 dice_test(form1 LIBS window ARGS -platform offscreen)
 dice_test(form1_hostile LIBS window ARGS -platform offscreen)
+# At the scale factor 1 alone: the others are chosen through QT_SCALE_FACTOR.
+dice_test(form1_look LIBS window ARGS -platform offscreen)
 
 # Module1 with the system's own calls. Wine's sound device is ALSA's file plugin, which writes
 # every sample played to a file that the test reads. The test program has a folder of its own, as

@@ -6,6 +6,8 @@
 
 #include <QWidget>
 
+#include <string_view>
+
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -36,8 +38,21 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Each builds its part of the window from the layout table in Form1.cpp.
+    void setUpWindow();
+    void createRollAndResult();
+    void createDieGroup();
+    void createCountGroup();
+    QLineEdit *createGroup(std::u16string_view name, QButtonGroup *choices);
+    void createHiddenLabels();
+    void setTabOrder();
+    void connectEvents();
+
+    void putBackWhenForced();
     void fitResultFont();
 
     QPushButton *m_command1;
@@ -49,6 +64,8 @@ private:
     QLabel *m_label2;
     QLabel *m_result;
     bool m_closed = false;
+    bool m_activationAsked = false;
+    int m_clientTop = 0; // the height of the window's own title bar, where it has one
     Selection m_selection;
     Roll m_roll;
 };

@@ -1,3 +1,4 @@
+#include "platform/FontPreload.h"
 #include "platform/Os.h"
 #include "platform/RuntimeServices.h"
 #include "window/Form1.h"
@@ -14,13 +15,21 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s: %s\n", DICE_PROGRAM, problem.c_str());
         return 1;
     }
+    // The font configuration is read on a thread of its own while the application connects to
+    // the display; waiting for it before the window asks for its fonts keeps Qt from reading it
+    // a second time alongside.
+    FontPreload fonts;
     QApplication application(argc, argv);
+    fonts.wait();
     QApplication::setApplicationName(QStringLiteral(DICE_PROGRAM));
     QApplication::setApplicationVersion(QStringLiteral(DICE_VERSION));
     QApplication::setDesktopFileName(QStringLiteral(DICE_APP_ID));
 
     RuntimeServices services;
     Form1 form(services);
+    // Asked to end by the system, the program ends as its close box would end it: a roll stops
+    // at its next event pump, and the status is 0.
+    os::onEndRequest(&form, [&form] { form.close(); });
     form.show();
     return application.exec();
 }

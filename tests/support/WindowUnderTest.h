@@ -23,10 +23,20 @@ public:
     /// Result at each pump of the rolls since the last roll() call.
     QStringList frames;
 
-    WindowUnderTest()
+    /// How far the window must get before the test goes on.
+    enum class Wait { Exposed, Active };
+    /// Whether the window got there; the test checks it with QVERIFY before anything else.
+    bool shown = false;
+
+    explicit WindowUnderTest(Wait wait = Wait::Exposed)
     {
         services->onPump = [this] { recordFrame(); };
         form->show();
+        shown = QTest::qWaitForWindowExposed(form.get());
+        if (shown && wait == Wait::Active) {
+            form->activateWindow();
+            shown = QTest::qWaitForWindowActive(form.get());
+        }
     }
 
     void recordFrame() { frames << label("Result"); }

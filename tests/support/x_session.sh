@@ -45,6 +45,15 @@ x_session_start() {
     [[ -n "$wm" ]] || return 0
     case "$wm" in
     openbox) openbox --sm-disable >/dev/null 2>&1 & ;;
+    xfwm4)
+        # xfwm4 reads its settings over D-Bus (xfconf): give it a session bus of its own, and
+        # no accessibility bus, which would start one more.
+        local bus
+        bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
+        x_session_pids+=("$(sed -n 2p <<<"$bus")")
+        DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus") NO_AT_BRIDGE=1 \
+            xfwm4 --compositor=off --sm-client-disable >/dev/null 2>&1 &
+        ;;
     *) "$wm" >/dev/null 2>&1 & ;;
     esac
     x_session_pids+=($!)

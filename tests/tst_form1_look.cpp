@@ -1,0 +1,391 @@
+// What the player sees of the real window, worked out from its pixels: every text readable
+// against the colour around it, a selected choice plainly down, keyboard focus visible, and no
+// caption or total cut off, in a light and a dark desktop palette. ctest runs this suite at the
+// scale factors 1, 1.25, 1.5 and 2 (QT_SCALE_FACTOR).
+
+#include "support/WindowUnderTest.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QtTest>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Qt's own light palette (Fusion), and the dark palette Qt reads from GTK 3's Adwaita:dark
+// (QT_QPA_PLATFORMTHEME=gtk3 GTK_THEME=Adwaita:dark, measured under X11).
+QPalette lightPalette()
+{
+    return QApplication::style()->standardPalette();
+}
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const auto grey = [](int v) { return QColor(v, v, v); };
+    palette.setColor(QPalette::WindowText, grey(240));
+    palette.setColor(QPalette::Button, grey(50));
+    palette.setColor(QPalette::Light, grey(75));
+    palette.setColor(QPalette::Midlight, grey(42));
+    palette.setColor(QPalette::Dark, grey(33));
+    palette.setColor(QPalette::Mid, grey(38));
+    palette.setColor(QPalette::Text, grey(240));
+    palette.setColor(QPalette::BrightText, grey(75));
+    palette.setColor(QPalette::ButtonText, grey(240));
+    palette.setColor(QPalette::Base, grey(36));
+    palette.setColor(QPalette::Window, grey(50));
+    palette.setColor(QPalette::Shadow, grey(25));
+    palette.setColor(QPalette::Highlight, QColor(48, 140, 198));
+    palette.setColor(QPalette::HighlightedText, grey(240));
+    return palette;
+}
+
+// WCAG 2.1 relative luminance and contrast ratio.
+double luminance(QRgb c)
+{
+    static const auto linear = [] {
+        std::array<double, 256> table {};
+        for (int v = 0; v < 256; ++v) {
+            const double s = v / 255.0;
+            table[std::size_t(v)] = s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    return 0.2126 * linear[std::size_t(qRed(c))] + 0.7152 * linear[std::size_t(qGreen(c))]
+        + 0.0722 * linear[std::size_t(qBlue(c))];
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A control as it is on screen: the window's pixels over the control's place, with whatever
+// overlaps it, at the screen's device pixel ratio.
+struct Shot
+{
+    QImage image;
+    qreal ratio = 1;
+
+    // The inside of the control: `margin` logical pixels in from each edge, past bevels,
+    // borders and focus marks.
+    QRect inside(int margin) const
+    {
+        const int m = int(std::ceil(margin * ratio));
+        return image.rect().adjusted(m, m, -m, -m);
+    }
+};
+
+Shot shoot(Form1 &form, QWidget *control)
+{
+    const QRect place(control->mapTo(&form, QPoint(0, 0)), control->size());
+    const QPixmap pixmap = form.grab(place);
+    return {pixmap.toImage().convertToFormat(QImage::Format_RGB32), pixmap.devicePixelRatio()};
+}
+
+// The colour most pixels of the area have: the ground the text stands on.
+QRgb ground(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y) & 0xFFFFFF];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    }
+    return best;
+}
+
+// The contrast of the glyphs against their ground. Glyph edges are blended with the ground, so
+// it is the contrast that the glyphs' cores reach: the `core`-th strongest pixel of the area.
+// Taking one pixel would let a stray dot pass for a caption.
+double inkContrast(const QImage &image, const QRect &area, QRgb around, int core)
+{
+    std::vector<double> contrasts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            contrasts.push_back(contrast(image.pixel(x, y), around));
+    if (int(contrasts.size()) < core)
+        return 1;
+    std::nth_element(
+        contrasts.begin(), contrasts.begin() + (core - 1), contrasts.end(), std::greater<double>());
+    return contrasts[std::size_t(core - 1)];
+}
+
+// The smallest rectangle holding every pixel that stands out from the ground.
+QRect inkBounds(const QImage &image, const QRect &area, QRgb around)
+{
+    QRect bounds;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (contrast(image.pixel(x, y), around) >= 1.5)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+QString colourName(QRgb c)
+{
+    return QColor(c).name();
+}
+
+const QStringList choices {"KEz(1)", "KEz(2)", "KEz(3)", "KEz(4)", "KEz(5)", "KEz(6)", "KEz(7)",
+    "KEz(8)", "Tip(4)", "Tip(6)", "Tip(8)", "Tip(10)", "Tip(12)", "Tip(20)", "Tip(100)", "Tip(0)"};
+
+} // namespace
+
+class tst_Form1Look : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void textsReadable_data();
+    void textsReadable();
+    void downChoiceStandsOut_data();
+    void downChoiceStandsOut();
+    void keyboardFocusVisible_data();
+    void keyboardFocusVisible();
+    void textsWhole_data();
+    void textsWhole();
+
+private:
+    void addPaletteColumn();
+    void openWindow();
+
+    std::unique_ptr<WindowUnderTest> m_window;
+    QPalette m_systemPalette;
+};
+
+void tst_Form1Look::init()
+{
+    m_systemPalette = QApplication::palette();
+}
+
+void tst_Form1Look::cleanup()
+{
+    m_window.reset();
+    QApplication::setPalette(m_systemPalette);
+}
+
+void tst_Form1Look::addPaletteColumn()
+{
+    QTest::addColumn<QPalette>("palette");
+}
+
+void tst_Form1Look::openWindow()
+{
+    QFETCH(QPalette, palette);
+    // The desktop's palette is in place before the window is made, as when the program starts.
+    QApplication::setPalette(palette);
+    m_window = std::make_unique<WindowUnderTest>();
+    QVERIFY(m_window->shown);
+}
+
+void tst_Form1Look::textsReadable_data()
+{
+    addPaletteColumn();
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("down"); // a choice: selected first
+
+    for (const auto &[paletteName, palette] :
+        {std::pair {"light", lightPalette()}, std::pair {"dark", darkPalette()}}) {
+        for (const QString &choice : choices) {
+            for (bool down : {false, true}) {
+                QTest::addRow("%s %s %s", paletteName, qPrintable(choice), down ? "down" : "up")
+                    << palette << choice << down;
+            }
+        }
+        for (const char *control : {"Command1", "Result", "Text1", "Text2"})
+            QTest::addRow("%s %s", paletteName, control) << palette << QString(control) << false;
+    }
+}
+
+void tst_Form1Look::textsReadable()
+{
+    openWindow();
+    QFETCH(QString, control);
+    QFETCH(bool, down);
+    auto *widget = m_window->find(control);
+    if (auto *button = qobject_cast<QAbstractButton *>(widget); button && button->isCheckable()) {
+        if (down != button->isChecked()) {
+            // Down: select it. Up: select another choice of its group.
+            const bool count = control.startsWith("KEz");
+            QAbstractButton *other
+                = count ? m_window->option("KEz", 7) : m_window->option("Tip", 100);
+            if (other == button)
+                other = count ? m_window->option("KEz", 6) : m_window->option("Tip", 20);
+            m_window->click(down ? button : other);
+        }
+        QCOMPARE(button->isChecked(), down);
+    }
+    // Keyboard focus is Text2's at start; its mark must not count as text.
+    m_window->find("Command1")->setFocus();
+    if (control == "Command1")
+        m_window->find("Text2")->setFocus();
+
+    const Shot shot = shoot(*m_window->form, widget);
+    const QRect inside = shot.inside(4);
+    const QRgb around = ground(shot.image, inside);
+    // The thinnest caption, "1", has a stem of about two by ten logical pixels.
+    const int core = int(12 * shot.ratio * shot.ratio);
+    const double measured = inkContrast(shot.image, inside, around, core);
+    qInfo("%s: %.2f : 1 on %s", QTest::currentDataTag(), measured, qPrintable(colourName(around)));
+    QVERIFY2(measured >= 4.5,
+        qPrintable(QString("%1 : 1 on %2").arg(measured, 0, 'f', 2).arg(colourName(around))));
+}
+
+void tst_Form1Look::downChoiceStandsOut_data()
+{
+    addPaletteColumn();
+    QTest::addColumn<QString>("down");
+    QTest::addColumn<QString>("up");
+    for (const auto &[paletteName, palette] :
+        {std::pair {"light", lightPalette()}, std::pair {"dark", darkPalette()}}) {
+        QTest::addRow("%s KEz", paletteName) << palette << "KEz(1)"
+                                             << "KEz(2)";
+        QTest::addRow("%s Tip", paletteName) << palette << "Tip(6)"
+                                             << "Tip(0)";
+    }
+}
+
+void tst_Form1Look::downChoiceStandsOut()
+{
+    openWindow();
+    QFETCH(QString, down);
+    QFETCH(QString, up);
+    QVERIFY(m_window->find<QAbstractButton>(down)->isChecked());
+    QVERIFY(!m_window->find<QAbstractButton>(up)->isChecked());
+    m_window->find("Command1")->setFocus();
+    const Shot downShot = shoot(*m_window->form, m_window->find(down));
+    const Shot upShot = shoot(*m_window->form, m_window->find(up));
+    const QRgb downFace = ground(downShot.image, downShot.inside(4));
+    const QRgb upFace = ground(upShot.image, upShot.inside(4));
+    const double measured = contrast(downFace, upFace);
+    qInfo("%s: down %s, up %s, %.2f : 1", QTest::currentDataTag(), qPrintable(colourName(downFace)),
+        qPrintable(colourName(upFace)), measured);
+    QVERIFY2(measured >= 3,
+        qPrintable(QString("down %1 against up %2: %3 : 1")
+                       .arg(colourName(downFace), colourName(upFace))
+                       .arg(measured, 0, 'f', 2)));
+}
+
+void tst_Form1Look::keyboardFocusVisible_data()
+{
+    addPaletteColumn();
+    QTest::addColumn<bool>("down");
+    for (const auto &[paletteName, palette] :
+        {std::pair {"light", lightPalette()}, std::pair {"dark", darkPalette()}}) {
+        QTest::addRow("%s up", paletteName) << palette << false;
+        QTest::addRow("%s down", paletteName) << palette << true;
+    }
+}
+
+void tst_Form1Look::keyboardFocusVisible()
+{
+    openWindow();
+    QFETCH(bool, down);
+    QAbstractButton *choice = m_window->option("KEz", 8); // next after Text2 in the Tab order
+    if (down)
+        m_window->click(choice);
+    auto *text2 = m_window->find("Text2");
+    text2->setFocus();
+    const Shot before = shoot(*m_window->form, choice);
+    QTest::keyClick(text2, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), choice);
+    const Shot after = shoot(*m_window->form, choice);
+    QCOMPARE(after.image.size(), before.image.size());
+
+    // The focus mark: pixels that changed, and stand out from the face by 3 : 1 (WCAG's
+    // non-text contrast). A mark that goes round the button has at least its width and height.
+    const QRgb face = ground(before.image, before.inside(4));
+    int marked = 0;
+    for (int y = 0; y < after.image.height(); ++y)
+        for (int x = 0; x < after.image.width(); ++x)
+            if (after.image.pixel(x, y) != before.image.pixel(x, y)
+                && contrast(after.image.pixel(x, y), face) >= 3)
+                ++marked;
+    const int needed = int((choice->width() + choice->height()) * after.ratio);
+    qInfo("%s: %d pixels of the focus mark at 3 : 1 on %s, %d needed", QTest::currentDataTag(),
+        marked, qPrintable(colourName(face)), needed);
+    QVERIFY2(marked >= needed, qPrintable(QString("%1 of %2").arg(marked).arg(needed)));
+}
+
+void tst_Form1Look::textsWhole_data()
+{
+    addPaletteColumn();
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("total"); // shown in Result first, when not empty
+    for (const auto &[paletteName, palette] :
+        {std::pair {"light", lightPalette()}, std::pair {"dark", darkPalette()}}) {
+        for (const QString &choice : choices)
+            QTest::addRow("%s %s", paletteName, qPrintable(choice)) << palette << choice << "";
+        QTest::addRow("%s Command1", paletteName) << palette << "Command1"
+                                                  << "";
+        for (const char *total : {"0", "600", "599999999999", "-9007199254740992",
+                 "1.23456789012346E+20", "-1.79769313486232E+308"})
+            QTest::addRow("%s total %s", paletteName, total) << palette << "Result" << total;
+    }
+}
+
+void tst_Form1Look::textsWhole()
+{
+    openWindow();
+    QFETCH(QString, control);
+    QFETCH(QString, total);
+    if (!total.isEmpty())
+        m_window->form->setResultText(total);
+    m_window->find("Command1")->setFocus();
+    if (control == "Command1")
+        m_window->find("Text2")->setFocus();
+    // A caption cut off by its control shows less ink than the same text drawn in the same
+    // font where nothing can cut it.
+    QWidget *widget = m_window->find(control);
+    const QString caption = qobject_cast<QLabel *>(widget)
+        ? qobject_cast<QLabel *>(widget)->text()
+        : qobject_cast<QAbstractButton *>(widget)->text();
+    const Shot shot = shoot(*m_window->form, widget);
+    const QRect inside = shot.inside(3);
+    const QRect ink = inkBounds(shot.image, inside, ground(shot.image, inside));
+
+    QImage free(QSize(1200, 300) * shot.ratio, QImage::Format_RGB32);
+    free.setDevicePixelRatio(shot.ratio);
+    free.fill(Qt::white);
+    {
+        QPainter painter(&free);
+        painter.setFont(widget->font());
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(50, 200), caption);
+    }
+    const QRect whole = inkBounds(free, free.rect(), qRgb(255, 255, 255));
+    QVERIFY(!whole.isEmpty());
+    // Glyph edges blend differently on other grounds: a device pixel or so either way.
+    const int slack = int(std::ceil(shot.ratio)) + 1;
+    QVERIFY2(std::abs(ink.width() - whole.width()) <= slack
+            && std::abs(ink.height() - whole.height()) <= slack,
+        qPrintable(QString("\"%1\" shows %2x%3 of %4x%5 device pixels")
+                       .arg(caption)
+                       .arg(ink.width())
+                       .arg(ink.height())
+                       .arg(whole.width())
+                       .arg(whole.height())));
+}
+
+QTEST_MAIN(tst_Form1Look)
+#include "tst_form1_look.moc"
