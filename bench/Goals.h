@@ -14,6 +14,12 @@ constexpr double pauseOvershootMs = 0.15;
 constexpr double rollMs = 1002;
 /// How much longer than the cue itself the call that plays it may take, in milliseconds.
 constexpr double cueOverrunMs = 40;
+/// From the call that plays the cue to its first sample at the sound server's sink, in
+/// milliseconds: on the first roll, which opens the stream, and on later ones.
+constexpr double cueFirstSampleMs = 50;
+constexpr double cueLaterFirstSampleMs = 30;
+/// The least normalised cross-correlation of what the sink played with the cue's file.
+constexpr double cueMatch = 0.9;
 /// Start-up time and resident memory against a bare Qt window.
 constexpr double startupRatio = 1.15;
 constexpr double startupMemoryRatio = 1.25;

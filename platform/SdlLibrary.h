@@ -6,6 +6,7 @@
 #define DICE_SDL_FUNCTIONS(X)                                                                      \
     X(SDL_WasInit)                                                                                 \
     X(SDL_InitSubSystem)                                                                           \
+    X(SDL_QuitSubSystem)                                                                           \
     X(SDL_SetHint)                                                                                 \
     X(SDL_LogSetOutputFunction)                                                                    \
     X(SDL_RWFromConstMem)                                                                          \
@@ -13,11 +14,8 @@
     X(SDL_FreeWAV)                                                                                 \
     X(SDL_OpenAudioDevice)                                                                         \
     X(SDL_CloseAudioDevice)                                                                        \
-    X(SDL_QueueAudio)                                                                              \
-    X(SDL_GetQueuedAudioSize)                                                                      \
-    X(SDL_PauseAudioDevice)                                                                        \
-    X(SDL_GetTicks64)                                                                              \
-    X(SDL_Delay)
+    X(SDL_GetAudioDeviceStatus)                                                                    \
+    X(SDL_PauseAudioDevice)
 
 /// SDL, opened by name at the first sound instead of linked: its audio back ends bring some
 /// thirty shared libraries with them, which would slow every start of the program, also the

@@ -6,7 +6,15 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace waveplayer {
 
@@ -25,16 +33,25 @@ bool startAudio(const SdlLibrary &sdl)
     sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quellmark Dice");
     sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Dice roll");
+    // SDL asks a pulse server to buffer one device buffer, 5 ms; PulseAudio then plays it in
+    // steps of 1.5 ms and broke the cue up whenever the machine was busy, and at 10 ms still in
+    // one roll of thirty. 20 ms held and cost the cue nothing: the server starts as soon as SDL
+    // has filled it, which it does at once, and the end is waited for by the server's own count
+    // (Feed). libpulse reads this variable when the stream is made; a player's own setting wins.
+    if (qEnvironmentVariableIsEmpty("PULSE_LATENCY_MSEC"))
+        qputenv("PULSE_LATENCY_MSEC", "20");
     // A failure is not remembered: a device plugged in later is used at the next throw.
     return sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
 
-// About 10 ms of sound per device buffer: the end of the cue is then heard within that much of
-// the call's return.
+// About 5 ms of sound per device buffer, the step in which SDL hands the cue over and counts
+// what the server has played: the smaller, the closer the call's return follows the cue's end.
+// On PipeWire 10 ms buffers returned 26 to 46 ms after the cue's length on later rolls, 5 ms
+// ones 15 to 32 ms.
 Uint16 bufferFrames(int frequency)
 {
     Uint16 frames = 64;
-    while (frames < 4096 && frames * 100 < frequency)
+    while (frames < 4096 && frames * 200 < frequency)
         frames *= 2;
     return frames;
 }
@@ -92,12 +109,135 @@ bool load(const QString &path, WaveData &wave)
     return wave.frameBytes() > 0 && wave.spec.freq > 0;
 }
 
-struct OpenDevice
+// Hands the samples to SDL's audio thread, one device buffer at a time, then silence. The thread
+// asks for the next buffer only once the server has taken the last one, and the server asks only
+// as it plays, keeping as many buffers queued as it took at once when the stream began. So the
+// cue's end has been played once the server has asked for that many more buffers after the one
+// that held it. That count is measured for each stream: asked for 5 ms of buffering, PipeWire
+// took three buffers of a 44.1 kHz stream at once and five of a 48 kHz one; a fixed count cut the
+// one cue or waited long after the other.
+struct Feed
 {
-    const SdlLibrary &sdl;
-    SDL_AudioDeviceID id;
-    ~OpenDevice() { sdl.SDL_CloseAudioDevice(id); }
+    using Clock = std::chrono::steady_clock;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    const Uint8 *samples = nullptr;
+    Uint32 length = 0;
+    Uint32 position = 0;
+    Clock::duration bufferTime {};
+    int buffersAtStart = 0; // asked for at once when the stream began
+    bool started = false; // the server has begun to ask at its playing pace
+    Clock::time_point lastCall;
+    int buffersAfterEnd = 0; // counting the one that holds the end
+
+    static void SDLCALL fill(void *userdata, Uint8 *stream, int size)
+    {
+        Feed &feed = *static_cast<Feed *>(userdata);
+        const auto now = Clock::now();
+        const std::lock_guard lock(feed.mutex);
+        if (!feed.started) {
+            if (feed.buffersAtStart == 0 || now - feed.lastCall < feed.bufferTime / 2)
+                ++feed.buffersAtStart;
+            else
+                feed.started = true;
+        }
+        feed.lastCall = now;
+        const Uint32 part = std::min(Uint32(size), feed.length - feed.position);
+        if (part > 0)
+            std::memcpy(stream, feed.samples + feed.position, part);
+        std::memset(stream + part, 0, std::size_t(size) - part);
+        feed.position += part;
+        if (feed.position == feed.length) {
+            ++feed.buffersAfterEnd;
+            feed.changed.notify_all();
+        }
+    }
+
+    /// True once the server has played the buffer that holds the cue's end: it has asked for as
+    /// many buffers after it as it keeps queued, and two more for what it was playing and what
+    /// its sink held (with one, PipeWire had not played the last 5 ms of a 48 kHz cue in about
+    /// one roll of ten).
+    bool playedOut() const { return started && buffersAfterEnd > std::max(buffersAtStart, 2) + 2; }
+
+    /// Silence from now on, as the samples are about to be freed; the buffers taken so far.
+    int stopFeeding()
+    {
+        const std::lock_guard lock(mutex);
+        samples = nullptr;
+        length = position = 0;
+        return buffersAfterEnd;
+    }
 };
+
+// Closing a device takes SDL two buffers and more, since its audio thread waits that long for
+// the last one to sound before it lets go of the stream; the cue has been played by then, so the
+// roll does not wait for it. The next cue waits for it first: SDL opens and closes one device at
+// a time.
+class Closer
+{
+public:
+    ~Closer() { wait(); }
+    void close(const SdlLibrary &sdl, SDL_AudioDeviceID device, std::unique_ptr<Feed> feed)
+    {
+        wait();
+        m_thread = std::thread([&sdl, device, feed = std::move(feed)] {
+            // The feed stays until the thread that calls it has ended.
+            sdl.SDL_CloseAudioDevice(device);
+        });
+    }
+    void wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::thread m_thread;
+};
+
+Closer &closer()
+{
+    static Closer instance;
+    return instance;
+}
+
+// A device whose server stopped taking sound (a sink suspended by the user, under PulseAudio):
+// its audio thread waits inside the server connection with no time limit, and closing the device
+// would wait with it, and with it the window. It is left open on silence until its thread has
+// come back, which the server's resuming or going away both bring, and closed then.
+struct StuckDevice
+{
+    SDL_AudioDeviceID id = 0;
+    std::unique_ptr<Feed> feed;
+    int buffersWhenLeft = 0;
+};
+
+StuckDevice &stuckDevice()
+{
+    // Never destroyed: a stuck device's audio thread may still call its feed while the program
+    // exits.
+    static auto *device = new StuckDevice;
+    return *device;
+}
+
+// Closes the stuck device once it is moving again; false while it is still stuck.
+bool closeStuckDevice(const SdlLibrary &sdl)
+{
+    StuckDevice &stuck = stuckDevice();
+    if (stuck.id == 0)
+        return true;
+    {
+        const std::lock_guard lock(stuck.feed->mutex);
+        if (stuck.feed->buffersAfterEnd == stuck.buffersWhenLeft)
+            return false;
+    }
+    sdl.SDL_CloseAudioDevice(stuck.id);
+    stuck = {};
+    // Whatever the server went through, the next cue starts SDL's audio afresh.
+    sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return true;
+}
 
 } // namespace
 
@@ -110,7 +250,7 @@ std::optional<WaveInfo> inspect(const QString &path)
     if (!load(path, wave))
         return {};
     return WaveInfo {wave.spec.freq, wave.spec.channels, SDL_AUDIO_BITSIZE(wave.spec.format),
-        wave.length / wave.frameBytes(), wave.lengthMs()};
+        wave.length / wave.frameBytes()};
 }
 
 bool play(const QString &path)
@@ -119,39 +259,79 @@ bool play(const QString &path)
     if (!library)
         return false;
     const SdlLibrary &sdl = *library;
-    if (!startAudio(sdl))
-        return false;
 
     WaveData wave {sdl};
     if (!load(path, wave))
         return false;
     if (wave.length == 0)
         return true;
+    closer().wait();
+    // The server has not taken the last cue yet: this one would wait the same way.
+    if (!closeStuckDevice(sdl))
+        return false;
+    if (!startAudio(sdl))
+        return false;
 
+    const auto start = std::chrono::steady_clock::now();
+    auto feed = std::make_unique<Feed>();
+    feed->samples = wave.samples;
+    feed->length = wave.length;
     SDL_AudioSpec wanted = wave.spec;
+    // 8-bit sound goes to the server as 16-bit: pipewire-pulse fills what an 8-bit stream leaves
+    // unplayed with zero bytes, which in unsigned 8-bit are the lowest level, and a click was
+    // heard after the cue.
+    std::vector<Sint16> widened;
+    if (wave.spec.format == AUDIO_U8) {
+        widened.reserve(wave.length);
+        for (Uint32 i = 0; i < wave.length; ++i)
+            widened.push_back(Sint16((int(wave.samples[i]) - 128) * 256));
+        feed->samples = reinterpret_cast<const Uint8 *>(widened.data());
+        feed->length = wave.length * 2;
+        wanted.format = AUDIO_S16SYS;
+    }
     wanted.samples = bufferFrames(wave.spec.freq);
-    wanted.callback = nullptr;
+    feed->bufferTime = std::chrono::duration_cast<Feed::Clock::duration>(
+        std::chrono::duration<double>(double(wanted.samples) / wave.spec.freq));
+    wanted.callback = &Feed::fill;
+    wanted.userdata = feed.get();
     // With no changes allowed SDL converts the file's format to whatever the device plays.
     const SDL_AudioDeviceID device = sdl.SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (device == 0)
+    if (device == 0) {
+        // No server, or no device: the next cue looks for one afresh (SDL would otherwise stay
+        // with whatever back end it settled on now, even when a server starts later).
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
-    const OpenDevice closer {sdl, device};
-
-    if (sdl.SDL_QueueAudio(device, wave.samples, wave.length) != 0)
-        return false;
+    }
     sdl.SDL_PauseAudioDevice(device, 0);
 
-    const Uint64 lengthMs = wave.lengthMs();
-    const Uint64 bufferMs = Uint64(wanted.samples) * 1000 / Uint64(wave.spec.freq) + 1;
-    // A device that stops taking samples must not hold the window for ever.
-    const Uint64 deadline = sdl.SDL_GetTicks64() + lengthMs + 2000;
-    if (lengthMs > 2 * bufferMs)
-        sdl.SDL_Delay(Uint32(lengthMs - 2 * bufferMs));
-    while (sdl.SDL_GetQueuedAudioSize(device) > 0 && sdl.SDL_GetTicks64() < deadline)
-        sdl.SDL_Delay(1);
-    // The queue is empty once the last buffer has gone to the device; let that buffer sound.
-    sdl.SDL_Delay(Uint32(bufferMs));
-    return true;
+    const auto length = std::chrono::milliseconds(wave.lengthMs());
+    bool taken = false;
+    {
+        std::unique_lock lock(feed->mutex);
+        taken = feed->changed.wait_until(
+            lock, start + length + std::chrono::seconds(2), [&] { return feed->playedOut(); });
+    }
+    const int buffersTaken = feed->stopFeeding();
+    if (!taken) {
+        StuckDevice &stuck = stuckDevice();
+        stuck.id = device;
+        stuck.buffersWhenLeft = buffersTaken;
+        stuck.feed = std::move(feed);
+        return false;
+    }
+    // A server that went away in the middle leaves the device stopped; SDL's audio thread
+    // then goes on calling for sound at the cue's pace, so the cue still takes its length.
+    const bool lost = sdl.SDL_GetAudioDeviceStatus(device) != SDL_AUDIO_PLAYING;
+    if (lost) {
+        sdl.SDL_CloseAudioDevice(device);
+        sdl.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+        closer().close(sdl, device, std::move(feed));
+    }
+    // A device that takes sound faster than it plays (SDL's file writer rounds its pace down to
+    // whole milliseconds) must still not end the cue before its length.
+    std::this_thread::sleep_until(start + length);
+    return !lost;
 }
 
 } // namespace waveplayer

@@ -34,10 +34,21 @@ private:
     };
     Played play(const QString &directory, const QString &name,
         const QProcessEnvironment &extra = {}, bool asNobody = false);
+    /// Writes `wave` into `directory` as the file called `name`.
+    static void writeCue(const QTemporaryDir &directory, const QByteArray &wave,
+        const QString &name = QStringLiteral("HAR233.WAV"));
 };
 
 namespace {
 constexpr int rate = 22050;
+}
+
+void tst_Module1::writeCue(
+    const QTemporaryDir &directory, const QByteArray &wave, const QString &name)
+{
+    QFile file(directory.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(wave), wave.size());
 }
 
 tst_Module1::Played tst_Module1::play(
@@ -78,10 +89,7 @@ void tst_Module1::playsWholeFileAndBlocks()
 {
     QTemporaryDir dir;
     const QByteArray samples = patternSamples(rate / 2); // half a second
-    QFile file(dir.filePath("HAR233.WAV"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(waveFile(samples, rate));
-    file.close();
+    writeCue(dir, waveFile(samples, rate));
 
     const Played played = play(dir.path(), "HAR233.WAV");
 
@@ -101,10 +109,7 @@ void tst_Module1::playsWholeFileAndBlocks()
 void tst_Module1::findsNameInAnyCase()
 {
     QTemporaryDir dir;
-    QFile file(dir.filePath("har233.wav"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(waveFile(patternSamples(rate / 20), rate));
-    file.close();
+    writeCue(dir, waveFile(patternSamples(rate / 20), rate), "har233.wav");
     QCOMPARE(play(dir.path(), "HAR233.WAV").result, 1);
 }
 
@@ -162,9 +167,7 @@ void tst_Module1::unplayable()
     } else if (kind == "fifo") {
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0644), 0);
     } else if (kind != "missing") {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        writeCue(dir, content);
     }
     const bool asNobody = kind == "unreadable";
     if (asNobody) {
@@ -189,13 +192,10 @@ void tst_Module1::largeFilePlaysToItsEnd()
     // A very large cue is played whole, and the throw (the window) waits for it: 4 s of 8
     // channels of 32-bit float at 192 kHz, 24 MiB.
     QTemporaryDir dir;
-    QFile file(dir.filePath("HAR233.WAV"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
     constexpr std::uint32_t highRate = 192000;
-    QByteArray samples(qsizetype(highRate) * 4 * 8 * 4, '\0');
-    file.write(waveFile(samples, highRate, 8, 32, 3));
-    file.close();
-    QCOMPARE(file.size(), qint64(samples.size()) + 44);
+    const QByteArray samples(qsizetype(highRate) * 4 * 8 * 4, '\0');
+    writeCue(dir, waveFile(samples, highRate, 8, 32, 3));
+    QCOMPARE(QFileInfo(dir.filePath("HAR233.WAV")).size(), qint64(samples.size()) + 44);
     const Played played = play(dir.path(), "HAR233.WAV");
     QCOMPARE(played.result, 1);
     QVERIFY2(played.ms >= 3950, qPrintable(QString::number(played.ms)));
@@ -217,10 +217,7 @@ void tst_Module1::noAudioDevice()
     QFETCH(QString, driver);
     QFETCH(QString, device);
     QTemporaryDir dir;
-    QFile file(dir.filePath("HAR233.WAV"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(waveFile(patternSamples(rate), rate));
-    file.close();
+    writeCue(dir, waveFile(patternSamples(rate), rate));
     QProcessEnvironment env;
     env.insert("SDL_AUDIODRIVER", driver);
     if (!device.isEmpty())

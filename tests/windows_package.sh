@@ -40,6 +40,8 @@ export LC_ALL=C.UTF-8
 x_session_start openbox 1024x768x24 || fail "the X session did not start"
 trap cleanup EXIT
 wineboot -i >/dev/null 2>&1
+# No sound server for Wine to find or start: the cue goes to ALSA, which has no device here.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /t REG_SZ /d alsa /f >/dev/null 2>&1
 system32=$WINEPREFIX/drive_c/windows/system32
 
 # Every DLL a binary of the folder imports is either in the folder or the system's own, and every

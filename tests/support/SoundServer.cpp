@@ -1,0 +1,242 @@
+#include "support/SoundServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace {
+
+// WirePlumber's usual configuration asks the session bus for device reservation, the portal and
+// Bluetooth, and exits when there is no bus. A null sink needs none of them.
+constexpr char wirePlumberMain[] = R"(load_module("metadata")
+default_access.properties["enable-flatpak-portal"] = false
+default_access.enable()
+device_defaults.enable()
+stream_defaults.enable()
+load_script("intended-roles.lua")
+load_script("suspend-node.lua")
+)";
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+} // namespace
+
+SoundServer::SoundServer(Kind kind)
+    : m_kind(kind)
+{
+    QDir root(m_root.path());
+    root.mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    root.mkpath(QStringLiteral("home"));
+    writeFile(root.filePath(QStringLiteral("config/wireplumber/main.lua.d/90-enable-all.lua")),
+        wirePlumberMain);
+    writeFile(root.filePath(QStringLiteral("config/wireplumber/bluetooth.lua.d/90-enable-all.lua")),
+        "-- no Bluetooth\n");
+}
+
+SoundServer::~SoundServer()
+{
+    stop();
+}
+
+SoundServer::Kind SoundServer::kindNamed(const QString &name)
+{
+    return name == QLatin1String("pulseaudio") ? Kind::PulseAudio : Kind::PipeWire;
+}
+
+QStringList SoundServer::missingPrograms(Kind kind)
+{
+    const QStringList needed = kind == Kind::PipeWire
+        ? QStringList {QStringLiteral("pipewire"), QStringLiteral("pipewire-pulse"),
+            QStringLiteral("wireplumber"), QStringLiteral("pactl")}
+        : QStringList {QStringLiteral("pulseaudio"), QStringLiteral("pactl")};
+    QStringList missing;
+    for (const QString &program : needed) {
+        if (QStandardPaths::findExecutable(program).isEmpty())
+            missing << program;
+    }
+    return missing;
+}
+
+QProcessEnvironment SoundServer::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QDir root(m_root.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_STATE_HOME"), root.filePath(QStringLiteral("state")));
+    // No session bus, and none to be started for us from an X display.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "PULSE_SERVER", "PULSE_SINK",
+             "PIPEWIRE_REMOTE", "SDL_AUDIODRIVER", "AUDIODEV"})
+        env.remove(QString::fromLatin1(name));
+    return env;
+}
+
+bool SoundServer::startProcess(const QString &program, const QStringList &arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardOutputFile(
+        QDir(m_root.path()).filePath(QStringLiteral("server.log")), QIODevice::Append);
+    process->start(program, arguments);
+    if (!process->waitForStarted(5000))
+        return false;
+    m_processes.push_back(std::move(process));
+    return true;
+}
+
+bool SoundServer::waitFor(const std::function<bool()> &ready, int milliseconds) const
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!ready()) {
+        if (deadline.hasExpired() || !running())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+bool SoundServer::start(QString *error)
+{
+    stop();
+    // The session manager remembers a muted sink across restarts.
+    QDir(QDir(m_root.path()).filePath(QStringLiteral("state"))).removeRecursively();
+    const QDir runtime(QDir(m_root.path()).filePath(QStringLiteral("runtime")));
+    auto fail = [&](const QString &why) {
+        if (error) {
+            QFile log(QDir(m_root.path()).filePath(QStringLiteral("server.log")));
+            log.open(QIODevice::ReadOnly);
+            *error = why + QStringLiteral("; the server's log ends:\n")
+                + QString::fromLocal8Bit(log.readAll().right(2000));
+        }
+        kill();
+        return false;
+    };
+    const QStringList missing = missingPrograms(m_kind);
+    if (!missing.isEmpty())
+        return fail(QStringLiteral("not installed: ") + missing.join(QStringLiteral(", ")));
+
+    if (m_kind == Kind::PipeWire) {
+        if (!startProcess(QStringLiteral("pipewire"), {}))
+            return fail(QStringLiteral("pipewire did not start"));
+        if (!waitFor([&] { return runtime.exists(QStringLiteral("pipewire-0")); }, 10'000))
+            return fail(QStringLiteral("pipewire made no socket"));
+        if (!startProcess(QStringLiteral("wireplumber"), {})
+            || !startProcess(QStringLiteral("pipewire-pulse"), {}))
+            return fail(QStringLiteral("wireplumber or pipewire-pulse did not start"));
+    } else {
+        // As root PulseAudio only warns that it is meant for users; -n reads no default script.
+        if (!startProcess(QStringLiteral("pulseaudio"),
+                {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+                    QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+                    QStringLiteral("--log-target=stderr"), QStringLiteral("-L"),
+                    QStringLiteral("module-native-protocol-unix auth-anonymous=1"),
+                    QStringLiteral("-L"), QStringLiteral("module-suspend-on-idle timeout=1")}))
+            return fail(QStringLiteral("pulseaudio did not start"));
+    }
+    if (!waitFor([&] { return pactl({QStringLiteral("info")}).has_value(); }, 10'000))
+        return fail(QStringLiteral("the server did not answer pactl"));
+    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+            QStringLiteral("sink_name=dice-null")}))
+        return fail(QStringLiteral("no null sink"));
+    const auto isDefault = [&] {
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("dice-null")});
+        return pactl({QStringLiteral("get-default-sink")}).value_or(QString()).trimmed()
+            == QLatin1String("dice-null");
+    };
+    if (!waitFor(isDefault, 10'000))
+        return fail(QStringLiteral("the null sink did not become the default"));
+    if (m_kind == Kind::PulseAudio) {
+        // PulseAudio's null sink, with nothing playing, renders two seconds at a time, and a
+        // stream that starts then waits for the rest of that step; a device sink rewinds and
+        // plays it at once. A stream of silence keeps the null sink stepping in 10 ms, as a
+        // device would.
+        if (!startProcess(QStringLiteral("pacat"),
+                {QStringLiteral("--playback"), QStringLiteral("--device=dice-null"),
+                    QStringLiteral("--latency-msec=10"), QStringLiteral("--raw"),
+                    QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                    QStringLiteral("--channels=2"), QStringLiteral("--stream-name=keep-alive"),
+                    QStringLiteral("/dev/zero")}))
+            return fail(QStringLiteral("no keep-alive stream"));
+        // The step already begun ends now, and the next ones are the stream's.
+        const auto resumed = [&] { return sinkState() == QLatin1String("RUNNING"); };
+        pactl({QStringLiteral("suspend-sink"), QStringLiteral("dice-null"), QStringLiteral("1")});
+        pactl({QStringLiteral("suspend-sink"), QStringLiteral("dice-null"), QStringLiteral("0")});
+        if (!waitFor(resumed, 10'000))
+            return fail(QStringLiteral("the null sink did not run with the keep-alive stream"));
+    }
+    return true;
+}
+
+bool SoundServer::running() const
+{
+    if (m_processes.empty())
+        return false;
+    for (const auto &process : m_processes) {
+        if (process->state() != QProcess::Running)
+            return false;
+    }
+    return true;
+}
+
+void SoundServer::kill()
+{
+    for (const auto &process : m_processes)
+        process->kill();
+    for (const auto &process : m_processes)
+        process->waitForFinished(5000);
+    m_processes.clear();
+}
+
+void SoundServer::stop()
+{
+    // The pulse front end first, then the session manager, then PipeWire itself.
+    for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
+        (*it)->terminate();
+        if (!(*it)->waitForFinished(3000))
+            (*it)->kill();
+        (*it)->waitForFinished(3000);
+    }
+    m_processes.clear();
+}
+
+std::optional<QString> SoundServer::pactl(const QStringList &arguments) const
+{
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(QStringLiteral("pactl"), arguments);
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+QString SoundServer::sinkState() const
+{
+    const QStringList lines
+        = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+              .value_or(QString())
+              .split(QLatin1Char('\n'));
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.value(1) == QLatin1String("dice-null"))
+            return fields.value(4).trimmed();
+    }
+    return {};
+}
