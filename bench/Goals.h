@@ -23,5 +23,7 @@ constexpr double cueMatch = 0.9;
 /// Start-up time and resident memory against a bare Qt window.
 constexpr double startupRatio = 1.15;
 constexpr double startupMemoryRatio = 1.25;
+/// Growth of resident memory from 1,000 to 100,000 rolls through the real window, in MiB.
+constexpr double soakGrowthMiB = 1;
 
 } // namespace goals
