@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -21,7 +22,7 @@ void addKnock(
 {
     std::uniform_real_distribution<double> noise(-1.0, 1.0);
     const double radius = 0.995;
-    const double angle = 2 * M_PI * pitch / rate;
+    const double angle = 2 * std::numbers::pi * pitch / rate;
     const double a1 = 2 * radius * std::cos(angle);
     const double a2 = -radius * radius;
     double y1 = 0;

@@ -16,10 +16,11 @@ x_session_stop() {
     x_session_pids=()
 }
 
-# Waits up to five seconds for the window manager to announce itself on the root window.
+# Waits up to twenty seconds for the window manager to announce itself on the root window: a
+# loaded machine (tests side by side, sanitizers) can take seconds to start one.
 x_session_wait_for_wm() {
     local _
-    for _ in $(seq 100); do
+    for _ in $(seq 400); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.05
     done
@@ -34,7 +35,7 @@ x_session_start() {
     Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$display_file" 2>/dev/null &
     x_session_pids+=($!)
     trap x_session_stop EXIT
-    for _ in $(seq 100); do [[ -s "$display_file" ]] && break; sleep 0.05; done
+    for _ in $(seq 400); do [[ -s "$display_file" ]] && break; sleep 0.05; done
     if [[ ! -s "$display_file" ]]; then
         rm -f "$display_file"
         echo "x_session: Xvfb did not start" >&2

@@ -1,0 +1,78 @@
+#include "platform/Os.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTest>
+
+// The operating-system layer of the platform in use.
+class tst_Os : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void libraries_data();
+    void libraries();
+    void executableDirectory();
+    void sleepForLastsItsTime();
+};
+
+void tst_Os::libraries_data()
+{
+    QTest::addColumn<QByteArray>("library");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<bool>("found");
+
+#ifdef Q_OS_WIN
+    QTest::addRow("kernel32 Sleep") << QByteArray("kernel32") << QByteArray("Sleep") << true;
+    QTest::addRow("winmm.dll PlaySoundA")
+        << QByteArray("winmm.dll") << QByteArray("PlaySoundA") << true;
+    QTest::addRow("entry missing") << QByteArray("kernel32") << QByteArray("NoSuchEntry") << false;
+    QTest::addRow("library missing")
+        << QByteArray("no-such-library.dll") << QByteArray("Sleep") << false;
+#else
+    QTest::addRow("libc.so.6 strlen") << QByteArray("libc.so.6") << QByteArray("strlen") << true;
+    QTest::addRow("entry missing")
+        << QByteArray("libc.so.6") << QByteArray("no_such_entry") << false;
+    QTest::addRow("library missing")
+        << QByteArray("libno-such-library.so.1") << QByteArray("strlen") << false;
+#endif
+}
+
+void tst_Os::libraries()
+{
+    QFETCH(QByteArray, library);
+    QFETCH(QByteArray, entry);
+    QFETCH(bool, found);
+
+    void *opened = os::openLibrary(library.constData());
+    if (!opened) {
+        QVERIFY2(!found, "the library did not open");
+        QCOMPARE(os::findSymbol(nullptr, entry.constData()), nullptr);
+        return;
+    }
+    QCOMPARE(os::findSymbol(opened, entry.constData()) != nullptr, found);
+    // Opened again, the same library.
+    QCOMPARE(os::openLibrary(library.constData()), opened);
+}
+
+void tst_Os::executableDirectory()
+{
+    const QString directory = QString::fromStdString(os::executableDirectory());
+    QVERIFY(!directory.isEmpty());
+    QCOMPARE(QDir(directory).canonicalPath(),
+        QDir(QCoreApplication::applicationDirPath()).canonicalPath());
+}
+
+void tst_Os::sleepForLastsItsTime()
+{
+    // Generous bounds: the cadence itself is measured by the benchmarks.
+    QElapsedTimer timer;
+    timer.start();
+    os::sleepFor(100);
+    const qint64 elapsed = timer.nsecsElapsed() / 1'000'000;
+    QVERIFY2(elapsed >= 100 && elapsed < 1000, qPrintable(QString::number(elapsed)));
+}
+
+QTEST_GUILESS_MAIN(tst_Os)
+#include "tst_os.moc"
