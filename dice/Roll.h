@@ -33,7 +33,15 @@ public:
     void run();
 
     /// The value of one die: floor(sides x r) + 1.
-    static double dieValue(double sides, double r) { return std::floor(sides * r) + 1; }
+    static double dieValue(double sides, double r)
+    {
+        const double product = sides * r;
+        // The usual die without the general floor, which costs a tenth of a die: the floor of a
+        // number from 0 to 2^62 is its truncation, exact in a 64-bit integer.
+        if (product >= 0 && product < 0x1p62)
+            return double(std::int64_t(product)) + 1;
+        return std::floor(product) + 1;
+    }
 
 private:
     void removePrefix();
