@@ -1,5 +1,7 @@
 #include "platform/Os.h"
 
+#include "platform/X11_linux.h"
+
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QWindow>
@@ -222,33 +224,21 @@ void setCompoundTextName(
     dlclose(xlib);
 }
 
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    const xcb_intern_atom_cookie_t cookie
-        = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return result;
-}
 } // namespace
 
 void keepFrameAsDesigned(QWindow *window)
 {
-    // The offscreen platform answers to the X11 interface too, without a connection.
-    if (!qGuiApp || !window || QGuiApplication::platformName() != u"xcb")
+    auto *application = x11::application();
+    if (!window || !application)
         return;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
+    xcb_connection_t *connection = application->connection();
     const auto id = xcb_window_t(window->winId());
+    static const char *const names[] = {"_NET_STARTUP_ID", "UTF8_STRING", "_MOTIF_WM_HINTS"};
+    const auto [startupIdAtom, utf8, motifHints] = x11::atoms(connection, names);
 
     // The launch that started us: window managers take its time to decide whether the new
     // window may have the focus (Qt sends the launcher its end but does not name the window).
     if (!startupId.empty()) {
-        const xcb_atom_t startupIdAtom = atom(connection, "_NET_STARTUP_ID");
-        const xcb_atom_t utf8 = atom(connection, "UTF8_STRING");
         if (startupIdAtom != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, startupIdAtom, utf8, 8,
                 std::uint32_t(startupId.size()), startupId.data());
@@ -260,7 +250,6 @@ void keepFrameAsDesigned(QWindow *window)
     const std::uint32_t motif[5] = {mwmHintsFunctions | mwmHintsDecorations,
         mwmFunctionMove | (closable ? mwmFunctionClose : 0u),
         mwmDecorationBorder | mwmDecorationTitle | mwmDecorationMenu, 0, 0};
-    const xcb_atom_t motifHints = atom(connection, "_MOTIF_WM_HINTS");
     if (motifHints != XCB_ATOM_NONE) {
         xcb_change_property(
             connection, XCB_PROP_MODE_REPLACE, id, motifHints, motifHints, 32, 5, motif);
@@ -277,7 +266,7 @@ void keepFrameAsDesigned(QWindow *window)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
             XCB_ATOM_STRING, 8, std::uint32_t(bytes.size()), bytes.constData());
     } else {
-        setCompoundTextName(x11->display(), connection, id, title);
+        setCompoundTextName(application->display(), connection, id, title);
     }
     xcb_flush(connection);
 }

@@ -1,5 +1,7 @@
 #include "platform/Taskbar.h"
 
+#include "platform/X11_linux.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -13,37 +15,16 @@
 
 namespace taskbar {
 
-namespace {
-// Asks for all the atoms before waiting for any: one round trip to the X server, not one each.
-template<std::size_t N>
-std::array<xcb_atom_t, N> atoms(xcb_connection_t *connection, const char *const (&names)[N])
-{
-    std::array<xcb_intern_atom_cookie_t, N> cookies;
-    for (std::size_t i = 0; i < N; ++i)
-        cookies[i] = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(names[i])), names[i]);
-    std::array<xcb_atom_t, N> result;
-    for (std::size_t i = 0; i < N; ++i) {
-        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
-        result[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-    }
-    return result;
-}
-} // namespace
-
 void keepOff(QWindow *window)
 {
-    // The offscreen platform answers to the X11 interface too, without a connection.
-    if (!qGuiApp || !window || QGuiApplication::platformName() != u"xcb")
+    auto *application = x11::application();
+    if (!window || !application)
         return;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
+    xcb_connection_t *connection = application->connection();
     const auto id = xcb_window_t(window->winId());
     static const char *const names[]
         = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
-    const auto [state, skipTaskbar, skipPager] = atoms(connection, names);
+    const auto [state, skipTaskbar, skipPager] = x11::atoms(connection, names);
     const xcb_atom_t wanted[] = {skipTaskbar, skipPager};
 
     // Keep whatever states are already asked for; Qt merges its own into the list at map time.

@@ -1,0 +1,43 @@
+#pragma once
+
+// The X11 connection the window's platform layer shares; Linux only.
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace x11 {
+
+/// The application's X11 interface, or nullptr where the window system is not X11: Wayland, and
+/// the offscreen platform, which answers to the X11 interface too, without a connection.
+inline QNativeInterface::QX11Application *application()
+{
+    if (!qGuiApp || QGuiApplication::platformName() != u"xcb")
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 && x11->connection() ? x11 : nullptr;
+}
+
+/// The atoms called `names`, asked for before any is waited for: one round trip to the X
+/// server, not one each. XCB_ATOM_NONE for any the server did not give.
+template<std::size_t N>
+std::array<xcb_atom_t, N> atoms(xcb_connection_t *connection, const char *const (&names)[N])
+{
+    std::array<xcb_intern_atom_cookie_t, N> cookies;
+    for (std::size_t i = 0; i < N; ++i)
+        cookies[i] = xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(names[i])), names[i]);
+    std::array<xcb_atom_t, N> result;
+    for (std::size_t i = 0; i < N; ++i) {
+        xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        result[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+    }
+    return result;
+}
+
+} // namespace x11
