@@ -46,5 +46,5 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >/dev/null
 trap 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq quellmark-dice >/dev/null' EXIT
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/$id.desktop)
 program=$(command -v "${exec_line%% *}") || fail "Exec=$exec_line is not on PATH"
-"$here/x11_window.sh" "$program"
+DICE_LAYOUT=$build/tests/window_layout.sh "$here/x11_window.sh" "$program"
 echo "PASS: package installed with apt, started from its menu entry, removed"
