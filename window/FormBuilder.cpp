@@ -14,7 +14,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <cstdint>
 
 using layout::Control;
 using layout::Role;
@@ -121,8 +120,7 @@ FormBuilder::Group FormBuilder::createGroup(const Control &groupRow)
         if (row.look.kind == looks::Kind::Choice) {
             // The option array has its choices' name, less their index.
             group.choices->setObjectName(text(row.name));
-            auto *button
-                = keep(new ChoiceButton(std::int16_t(row.index), text(row.caption), box), row);
+            auto *button = keep(new ChoiceButton(text(row.caption), box), row);
             lay(*button, row);
             group.choices->addButton(button, row.index);
             button->keepGroupInTabChain();
