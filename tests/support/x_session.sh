@@ -98,8 +98,11 @@ x_session_start() {
     fi
     x_session_dir=$(mktemp -d "${TMPDIR:-/tmp}/quellmark-dice-xsession.XXXXXX")
     local display_file=$x_session_dir/display
-    # -displayfd picks a free display, so sessions started side by side never collide.
-    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$display_file" \
+    # -displayfd picks a free display, so sessions started side by side never collide. Without
+    # -noreset the server resets whenever its last client leaves, and refuses connections
+    # meanwhile: a program started just then (with no window manager, nothing else is connected)
+    # cannot connect.
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$display_file" \
         > >(sed -u 's/^/[Xvfb] /' >&2) 2>&1 &
     x_session_pids+=($!)
     x_session_names+=(Xvfb)
