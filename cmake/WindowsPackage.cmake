@@ -35,6 +35,11 @@ install(FILES /usr/share/doc/mingw-w64-x86-64-dev/copyright
     DESTINATION licenses/MinGW RENAME mingw-w64.txt)
 
 set(CPACK_GENERATOR NSIS ZIP)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "${DICE_VENDOR}")
+set(CPACK_PACKAGE_CONTACT "The Quellmark developers <dice@quellmark.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dice roller for tabletop games")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # The NSIS lines below reach the script as they are written here, quotes and backslashes.
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
