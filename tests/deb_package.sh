@@ -15,8 +15,9 @@ fail() {
 }
 
 "$repo/script/setup" lintian
-"$repo/script/deb" "$1"
+mkdir -p "$1"
 out=$(cd "$1" && pwd)
+"$repo/script/deb" "$out"
 version=$(dpkg-parsechangelog -l "$repo/debian/changelog" -S Version)
 arch=$(dpkg --print-architecture)
 deb=$out/quellmark-dice_${version}_$arch.deb
