@@ -34,8 +34,8 @@ int main(int argc, char *argv[])
     const QSize size = form.size();
     if (header) {
         std::printf("#pragma once\nnamespace window_layout {\n");
-        std::printf("constexpr int windowWidth = %d, windowHeight = %d;\n", size.width(),
-            size.height());
+        std::printf(
+            "constexpr int windowWidth = %d, windowHeight = %d;\n", size.width(), size.height());
     } else {
         std::printf("dice_version=%s\n", DICE_VERSION);
         std::printf("window_size=(%d %d)\n", size.width(), size.height());
@@ -52,8 +52,8 @@ int main(int argc, char *argv[])
         const QByteArray key = name.toLatin1();
         if (header)
             std::printf("constexpr int %sLeft = %d, %sTop = %d, %sWidth = %d, %sHeight = %d;\n",
-                key.constData(), rect.x(), key.constData(), rect.y(), key.constData(),
-                rect.width(), key.constData(), rect.height());
+                key.constData(), rect.x(), key.constData(), rect.y(), key.constData(), rect.width(),
+                key.constData(), rect.height());
         else
             std::printf("rect_%s=(%d %d %d %d)\n", key.constData(), rect.x(), rect.y(),
                 rect.width(), rect.height());
