@@ -89,8 +89,16 @@ changed() {
 }
 wait_until 10 changed || fail "Result did not change after Roll"
 
-# Closing the window ends the program.
-xdotool windowactivate --sync "$window" key alt+F4
+# Closing the window ends the program: the window manager's close key, once the window has the
+# focus from the click. Not after an activation asked here: the program answers the window
+# manager's WM_TAKE_FOCUS at its next event pump, a frame of the roll away, and openbox, which
+# has no focused window until then, drops a close key pressed meanwhile.
+focused() {
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]] &&
+        xprop -root _NET_ACTIVE_WINDOW | grep -q "$(printf '0x%x' "$window")\$"
+}
+wait_until 5 focused || fail "the window did not have the focus after the click on Roll"
+xdotool key alt+F4
 wait_until 10 eval '! kill -0 "$app" 2>/dev/null' ||
     fail "the program did not end within 10 s of its window being closed"
 status=0
