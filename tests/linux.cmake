@@ -15,6 +15,17 @@ add_test(NAME x11_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11_window.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
 set_tests_properties(x11_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
+# The frame's hints, the title's encoding and the launch's id on an X server of the test's own,
+# as a launcher starts a program: with DESKTOP_STARTUP_ID set.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+add_executable(tst_x11 tst_x11.cpp)
+target_link_libraries(tst_x11 PRIVATE test_support platform Qt6::Gui PkgConfig::X11 PkgConfig::XCB)
+add_test(NAME x11 COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/under_x.sh $<TARGET_FILE:tst_x11>)
+set_tests_properties(x11 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb;DESKTOP_STARTUP_ID=tst-x11_TIME42;DICE_TEST_STARTUP_ID=tst-x11_TIME42")
+
 # Without a display the program says so in one line and exits with status 1, instead of aborting.
 add_test(NAME no_display COMMAND sh -c [[
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$0" 2>&1); rc=$?
