@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <dlfcn.h>
@@ -46,28 +47,39 @@ enum : std::uint32_t {
     mwmDecorationMenu = 1u << 4,
 };
 
+struct LibraryCloser
+{
+    void operator()(void *library) const { dlclose(library); }
+};
+
 // COMPOUND_TEXT is Xlib's to write. Qt's X11 plugin has loaded Xlib already; looking it up
 // instead of linking it keeps it off the start of every other platform.
 void setCompoundTextName(
     Display *display, xcb_connection_t *connection, xcb_window_t id, const QString &title)
 {
+    if (!display)
+        return;
+    // Closed on every way out: opening a loaded library counts one more user of it.
+    const std::unique_ptr<void, LibraryCloser> xlib(
+        dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD));
+    if (!xlib)
+        return;
     using ToProperty = int (*)(Display *, char **, int, XICCEncodingStyle, XTextProperty *);
     using Free = int (*)(void *);
-    void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
-    if (!display || !xlib)
+    auto toProperty
+        = reinterpret_cast<ToProperty>(dlsym(xlib.get(), "Xutf8TextListToTextProperty"));
+    auto free = reinterpret_cast<Free>(dlsym(xlib.get(), "XFree"));
+    if (!toProperty || !free)
         return;
-    auto toProperty = reinterpret_cast<ToProperty>(dlsym(xlib, "Xutf8TextListToTextProperty"));
-    auto free = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
     QByteArray utf8 = title.toUtf8();
     char *list[] = {utf8.data()};
     XTextProperty name {};
-    if (toProperty && free && toProperty(display, list, 1, XCompoundTextStyle, &name) >= Success) {
+    if (toProperty(display, list, 1, XCompoundTextStyle, &name) >= Success) {
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
             xcb_atom_t(name.encoding), std::uint8_t(name.format), std::uint32_t(name.nitems),
             name.value);
         free(name.value);
     }
-    dlclose(xlib);
 }
 
 } // namespace
