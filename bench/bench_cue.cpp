@@ -7,6 +7,7 @@
 //       through a private server of that kind, started here with a null sink whose monitor is
 //       recorded: also from the call to the cue's first sample at the sink
 #include "bench/Goals.h"
+#include "bench/support/Statistics.h"
 #include "platform/Module1.h"
 #include "platform/WavePlayer.h"
 #include "support/CueAnalysis.h"
@@ -26,12 +27,6 @@
 namespace {
 
 constexpr int laterRolls = 10;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 int onServer(const char *name)
 {
@@ -99,8 +94,8 @@ int onServer(const char *name)
     const double firstSample = firstSamples.front();
     returns.erase(returns.begin());
     firstSamples.erase(firstSamples.begin());
-    const double laterReturn = median(returns);
-    const double laterSample = median(firstSamples);
+    const double laterReturn = statistics::median(returns);
+    const double laterSample = statistics::median(firstSamples);
     std::printf("cue on %s, first roll: call to return %.1f ms (%.3f x the cue's %.0f ms, goal "
                 "%.0f ms)\n",
         shown, firstReturn, firstReturn / lengthMs, lengthMs, lengthMs + goals::cueOverrunMs);
@@ -151,7 +146,7 @@ int main(int argc, char **argv)
     }
     const double first = calls.front();
     calls.erase(calls.begin());
-    const double later = median(calls);
+    const double later = statistics::median(calls);
     std::printf("cue latency first call: %.1f ms (%.3f x the cue's %.0f ms, goal %.0f ms)\n", first,
         first / lengthMs, lengthMs, lengthMs + goals::cueOverrunMs);
     std::printf("cue latency: %.1f ms (%.3f x the cue's %.0f ms, goal %.0f ms)\n", later,

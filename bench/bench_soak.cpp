@@ -5,6 +5,7 @@
 //   bench_soak [ROLLS]     (100,000 when not given)
 
 #include "bench/Goals.h"
+#include "bench/support/Memory.h"
 #include "support/QuietServices.h"
 #include "window/Form1.h"
 
@@ -16,24 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 
-namespace {
-
-// VmRSS of /proc/self/status, in KiB.
-double residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr);
-    }
-    return 0;
-}
-
-} // namespace
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -63,12 +48,12 @@ int main(int argc, char **argv)
         }
     };
     rollTimes(warmUp);
-    const double before = residentKiB();
+    const double before = double(residentKiB(getpid()));
     const auto start = std::chrono::steady_clock::now();
     rollTimes(rolls - warmUp);
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double after = residentKiB();
+    const double after = double(residentKiB(getpid()));
 
     const QString result = form.findChild<QLabel *>(QStringLiteral("Result"))->text();
     if (services.cues != rolls || services.pumps != rolls * Roll::frames || result.toInt() < 3

@@ -21,6 +21,8 @@
 // The pointer is moved to the screen's far corner first, so that no hover look comes into it.
 
 #include "bench/Goals.h"
+#include "bench/support/Memory.h"
+#include "bench/support/Statistics.h"
 
 #include <xcb/xcb.h>
 
@@ -207,17 +209,6 @@ bool showsTotal(const std::vector<std::uint32_t> &pixels)
     return !pixels.empty() && dark >= darkPixelsNeeded && 2 * light >= std::ssize(pixels);
 }
 
-long long residentKiB(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atoll(line.c_str() + 6);
-    }
-    return -1;
-}
-
 pid_t spawn(const std::string &program)
 {
     std::vector<std::string> env;
@@ -292,12 +283,6 @@ std::optional<Sample> runOnce(
     return sample;
 }
 
-double quantile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::size_t(q * double(values.size() - 1) + 0.5)];
-}
-
 std::vector<double> difference(const std::vector<double> &a, const std::vector<double> &b)
 {
     std::vector<double> d(a.size());
@@ -333,13 +318,15 @@ int measure(Display &display, const std::string &name, const std::string &progra
             (which == &program ? programMap : bareMap).push_back(sample->mappedMs);
         }
     }
-    const double ms = quantile(programMs, 0.5), bareMedian = quantile(bareMs, 0.5);
-    const double kib = quantile(programKib, 0.5), bareKibMedian = quantile(bareKib, 0.5);
+    const double ms = statistics::quantile(programMs, 0.5),
+                 bareMedian = statistics::quantile(bareMs, 0.5);
+    const double kib = statistics::quantile(programKib, 0.5),
+                 bareKibMedian = statistics::quantile(bareKib, 0.5);
     std::printf("%s time: %.1f ms (%.3f x the bare window's %.1f ms, goal %.2f x; median of %d, "
                 "quartiles %.1f to %.1f against %.1f to %.1f)\n",
         name.c_str(), ms, ms / bareMedian, bareMedian, goals::startupRatio, runs,
-        quantile(programMs, 0.25), quantile(programMs, 0.75), quantile(bareMs, 0.25),
-        quantile(bareMs, 0.75));
+        statistics::quantile(programMs, 0.25), statistics::quantile(programMs, 0.75),
+        statistics::quantile(bareMs, 0.25), statistics::quantile(bareMs, 0.75));
     std::printf("%s memory: %.1f MiB (%.3f x the bare window's %.1f MiB, goal %.2f x; median of "
                 "%d)\n",
         name.c_str(), kib / 1024, kib / bareKibMedian, bareKibMedian / 1024,
@@ -348,9 +335,9 @@ int measure(Display &display, const std::string &name, const std::string &progra
     std::fprintf(stderr,
         "%s: mapped after %.1f ms (bare %.1f ms), pixels %.1f ms after the map "
         "(bare %.1f ms); medians\n",
-        name.c_str(), quantile(programMap, 0.5), quantile(bareMap, 0.5),
-        quantile(difference(programMs, programMap), 0.5),
-        quantile(difference(bareMs, bareMap), 0.5));
+        name.c_str(), statistics::quantile(programMap, 0.5), statistics::quantile(bareMap, 0.5),
+        statistics::quantile(difference(programMs, programMap), 0.5),
+        statistics::quantile(difference(bareMs, bareMap), 0.5));
     return 0;
 }
 
