@@ -6,6 +6,7 @@
 
 #include "bench/Goals.h"
 #include "bench/support/Memory.h"
+#include "support/FindWidget.h"
 #include "support/QuietServices.h"
 #include "window/Form1.h"
 
@@ -37,9 +38,9 @@ int main(int argc, char **argv)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
-    auto *roll = form.findChild<QAbstractButton *>(QStringLiteral("Command1"));
-    QTest::mouseClick(form.findChild<QAbstractButton *>(QStringLiteral("KEz(3)")), Qt::LeftButton);
-    QTest::mouseClick(form.findChild<QAbstractButton *>(QStringLiteral("Tip(20)")), Qt::LeftButton);
+    auto *roll = findWidget<QAbstractButton>(form, QStringLiteral("Command1"));
+    QTest::mouseClick(findWidget<QAbstractButton>(form, QStringLiteral("KEz(3)")), Qt::LeftButton);
+    QTest::mouseClick(findWidget<QAbstractButton>(form, QStringLiteral("Tip(20)")), Qt::LeftButton);
 
     auto rollTimes = [&](long n) {
         for (long i = 0; i < n; ++i) {
@@ -55,7 +56,7 @@ int main(int argc, char **argv)
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double after = double(residentKiB(getpid()));
 
-    const QString result = form.findChild<QLabel *>(QStringLiteral("Result"))->text();
+    const QString result = findWidget<QLabel>(form, QStringLiteral("Result"))->text();
     if (services.cues != rolls || services.pumps != rolls * Roll::frames || result.toInt() < 3
         || result.toInt() > 60) {
         std::fprintf(stderr, "bench_soak: %d cues and %d pumps for %ld rolls, Result %s\n",
