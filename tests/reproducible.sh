@@ -19,11 +19,15 @@ if [[ -n $qt ]]; then
 fi
 start=$SECONDS
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/dice-reproducible.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-chmod 755 "$work"
+# The two clones lie on either side of /usr in sorted order (/tmp and /var/tmp): the Windows
+# linker once ordered the program's import tables by the paths of the import libraries, and each
+# clone keeps its Qt for Windows in its own .cache/.
+work=$(mktemp -d /tmp/dice-reproducible.XXXXXX)
+other=$(mktemp -d /var/tmp/dice-reproducible.XXXXXX)
+trap 'rm -rf "$work" "$other"' EXIT
+chmod 755 "$work" "$other"
 first=$work/first/quellmark-dice
-second=$work/second/a/longer/path/to/the/checkout
+second=$other/second/a/longer/path/to/the/checkout
 for clone in "$first" "$second"; do
     git clone -q --no-hardlinks "$repo" "$clone"
     git -C "$clone" checkout -q --detach "$commit"
@@ -38,7 +42,7 @@ fi'
 as_other=()
 other_user=$(id -un)
 if ((EUID == 0)); then
-    chown -R nobody:nogroup "$work/second"
+    chown -R nobody:nogroup "$other/second"
     as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     other_user=nobody
 fi
@@ -46,9 +50,9 @@ echo "== first build, in $first (umask 022, UTC, C.UTF-8, user $(id -un))"
 (cd "$first" && umask 022 && env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8 DICE_QT_MINGW="$qt" \
     bash -euo pipefail -c "$build")
 echo "== second build, in $second (umask 077, UTC+14, C, user $other_user)"
-mkdir -p "$work/home"
-chown "$(stat -c %u:%g "$work/second")" "$work/home"
-(cd "$second" && "${as_other[@]}" env -u SOURCE_DATE_EPOCH HOME="$work/home" USER="$other_user" \
+mkdir -p "$other/home"
+chown "$(stat -c %u:%g "$other/second")" "$other/home"
+(cd "$second" && "${as_other[@]}" env -u SOURCE_DATE_EPOCH HOME="$other/home" USER="$other_user" \
     LOGNAME="$other_user" TZ=Pacific/Kiritimati LC_ALL=C DICE_QT_MINGW="$qt" \
     bash -euo pipefail -c "umask 077; $build")
 
