@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 
 // WirePlumber's usual configuration asks the session bus for device reservation, the portal and
@@ -191,6 +193,27 @@ bool SoundServer::running() const
     return true;
 }
 
+void SoundServer::signalAll(int signal) const
+{
+    for (const auto &process : m_processes) {
+        // A process that has ended has no id (0 would name our own process group).
+        if (const qint64 pid = process->processId(); pid > 0)
+            ::kill(pid_t(pid), signal);
+    }
+}
+
+void SoundServer::freeze()
+{
+    signalAll(SIGSTOP);
+    m_frozen = true;
+}
+
+void SoundServer::thaw()
+{
+    signalAll(SIGCONT);
+    m_frozen = false;
+}
+
 void SoundServer::kill()
 {
     for (const auto &process : m_processes)
@@ -198,10 +221,14 @@ void SoundServer::kill()
     for (const auto &process : m_processes)
         process->waitForFinished(5000);
     m_processes.clear();
+    m_frozen = false;
 }
 
 void SoundServer::stop()
 {
+    // A stopped process would end only once continued.
+    if (m_frozen)
+        thaw();
     // The pulse front end first, then the session manager, then PipeWire itself.
     for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
         (*it)->terminate();

@@ -37,6 +37,10 @@ public:
     /// Stops the server in order.
     void stop();
     bool running() const;
+    /// Holds every process of the server still (SIGSTOP), as a hung server: its sockets accept
+    /// connections and answer nothing. thaw() lets them go on (SIGCONT).
+    void freeze();
+    void thaw();
 
     /// The environment in which a client reaches this server and no other.
     QProcessEnvironment environment() const;
@@ -48,8 +52,10 @@ public:
 private:
     bool startProcess(const QString &program, const QStringList &arguments);
     bool waitFor(const std::function<bool()> &ready, int milliseconds) const;
+    void signalAll(int signal) const;
 
     const Kind m_kind;
     QTemporaryDir m_root;
     std::vector<std::unique_ptr<QProcess>> m_processes;
+    bool m_frozen = false;
 };
