@@ -544,8 +544,9 @@ void tst_SoundServer::startUpLeavesTheServerAlone()
     program.kill();
     program.waitForFinished();
     QVERIFY(!mapped.isEmpty());
-    QVERIFY2(!mapped.contains("libSDL2"), "SDL was loaded at start-up");
-    QVERIFY2(!mapped.contains("libpulse"), "the pulse client library was loaded at start-up");
+    // SDL is loaded once the window is up, so that the first roll does not wait for it; the
+    // server is reached only by the first roll.
+    QVERIFY2(mapped.contains("libSDL2"), "SDL was not loaded ahead of the first roll");
     QVERIFY(!clients.isEmpty());
     QVERIFY2(!clients.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)),
         "the program connected to the server at start-up");
