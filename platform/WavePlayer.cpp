@@ -25,6 +25,23 @@ namespace waveplayer {
 
 namespace {
 
+// SDL asks a pulse server to buffer one device buffer, 5 ms; PulseAudio then plays it in steps of
+// 1.5 ms and broke the cue up whenever the machine was busy, and at 10 ms still in one roll of
+// thirty. 20 ms held and cost the cue nothing: the server starts as soon as SDL has filled it,
+// which it does at once, and the end is waited for by the server's own count (Feed). libpulse
+// reads this variable when the stream is made, on the sound thread; it is set before, on the
+// window's thread, as setting a variable while another thread reads the environment is unsafe.
+// A player's own setting wins.
+void askForBuffering()
+{
+    static const bool asked = [] {
+        if (qEnvironmentVariableIsEmpty("PULSE_LATENCY_MSEC"))
+            qputenv("PULSE_LATENCY_MSEC", "20");
+        return true;
+    }();
+    (void)asked;
+}
+
 bool startAudio(const SdlLibrary &sdl)
 {
     if (sdl.SDL_WasInit(SDL_INIT_AUDIO))
@@ -38,13 +55,6 @@ bool startAudio(const SdlLibrary &sdl)
     sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Quellmark Dice");
     sdl.SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Dice roll");
-    // SDL asks a pulse server to buffer one device buffer, 5 ms; PulseAudio then plays it in
-    // steps of 1.5 ms and broke the cue up whenever the machine was busy, and at 10 ms still in
-    // one roll of thirty. 20 ms held and cost the cue nothing: the server starts as soon as SDL
-    // has filled it, which it does at once, and the end is waited for by the server's own count
-    // (Feed). libpulse reads this variable when the stream is made; a player's own setting wins.
-    if (qEnvironmentVariableIsEmpty("PULSE_LATENCY_MSEC"))
-        qputenv("PULSE_LATENCY_MSEC", "20");
     // A failure is not remembered: a device plugged in later is used at the next throw.
     return sdl.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
 }
@@ -471,6 +481,7 @@ std::optional<WaveInfo> inspect(const QString &path)
 
 void prepare()
 {
+    askForBuffering();
     settleBeforeExit().m_used = true;
     SoundThread::instance().prepare();
 }
@@ -478,6 +489,7 @@ void prepare()
 bool play(const QString &path)
 {
     const auto start = Clock::now();
+    askForBuffering();
     settleBeforeExit().m_used = true;
     Clock::duration length {};
     const Outcome outcome = SoundThread::instance().play(path, start, &length);
