@@ -170,7 +170,7 @@ void tst_SoundServer::init()
 void tst_SoundServer::cleanup()
 {
     // A frozen server, a muted or suspended sink is not left to the next test.
-    m_server->thaw();
+    QVERIFY(m_server->thaw());
     if (m_server->running()) {
         m_server->pactl(
             {QStringLiteral("set-sink-mute"), QStringLiteral("dice-null"), QStringLiteral("0")});
@@ -509,8 +509,7 @@ void tst_SoundServer::frozenServer()
         QString error;
         QVERIFY2(m_server->start(&error), qPrintable(error));
     } else {
-        m_server->thaw();
-        QTRY_VERIFY(m_server->pactl({QStringLiteral("info")}).has_value());
+        QVERIFY(m_server->thaw());
     }
     // A while later, as a player rolls again, the cue is heard once more, whole and on time.
     std::this_thread::sleep_for(1s);
