@@ -5,9 +5,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 
-ChoiceButton::ChoiceButton(std::int16_t index, const QString &caption, QWidget *parent)
+ChoiceButton::ChoiceButton(const QString &caption, QWidget *parent)
     : QPushButton(caption, parent)
-    , m_index(index)
 {
     setCheckable(true);
     setAutoDefault(false);

@@ -2,22 +2,16 @@
 
 #include <QPushButton>
 
-#include <cstdint>
-
 /// One choice of an option array: a push button that stays down while it is selected, its
-/// caption drawn right-justified. Its index in the array is also the value it stands for. Its
-/// face has its palette's Button colour, Dark while it is down; the caption and the keyboard
-/// focus mark have ButtonText. Its
-/// face has its palette's Button colour, Dark while it is down; the caption and the keyboard
-/// focus mark have ButtonText.
+/// caption drawn right-justified. Its index in the array, the value it stands for, is its id in
+/// the array's button group. Its face has its palette's Button colour, Dark while it is down;
+/// the caption and the keyboard focus mark have ButtonText.
 class ChoiceButton : public QPushButton
 {
     Q_OBJECT
 
 public:
-    ChoiceButton(std::int16_t index, const QString &caption, QWidget *parent);
-
-    std::int16_t index() const { return m_index; }
+    ChoiceButton(const QString &caption, QWidget *parent);
 
     /// Makes every choice of the group a tab stop of its own.
     void keepGroupInTabChain();
@@ -25,7 +19,4 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-
-private:
-    std::int16_t m_index;
 };
