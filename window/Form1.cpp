@@ -1,5 +1,6 @@
 #include "window/Form1.h"
 
+#include "platform/MapRetry.h"
 #include "platform/Os.h"
 #include "platform/Taskbar.h"
 #include "window/FormBuilder.h"
@@ -116,6 +117,8 @@ void Form1::showEvent(QShowEvent *event)
         // Window managers forget these when a window is withdrawn: ask before every map.
         taskbar::keepOff(window);
         os::keepFrameAsDesigned(window);
+        // A window manager that starts with the program can lose its first map request.
+        mapretry::askAgainIfLost(window);
         if (!m_activationAsked) {
             // The player starts typing into the count field straight away; window managers that do
             // not focus a new window by themselves (openbox) give it the focus when asked.

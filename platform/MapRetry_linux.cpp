@@ -1,0 +1,72 @@
+#include "platform/MapRetry.h"
+
+#include "platform/X11_linux.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace mapretry {
+
+namespace {
+
+constexpr int waitMs = 1000; // a good start is mapped within 0.4 s, even on a loaded machine
+
+// Whether a property called `atom` is set on `id`.
+bool hasProperty(xcb_connection_t *connection, xcb_window_t id, xcb_atom_t atom)
+{
+    const xcb_get_property_cookie_t cookie
+        = xcb_get_property(connection, 0, id, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr);
+    const bool set = reply && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return set;
+}
+
+void askIfStillLost(QWindow *window)
+{
+    auto *application = x11::application();
+    if (!application || !window->isVisible())
+        return; // closed or hidden since: there is nothing to map
+    xcb_connection_t *connection = application->connection();
+    const auto id = xcb_window_t(window->winId());
+
+    const xcb_get_window_attributes_cookie_t attributesCookie
+        = xcb_get_window_attributes(connection, id);
+    const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(connection, id);
+    static const char *const names[] = {"_NET_SUPPORTING_WM_CHECK", "WM_STATE"};
+    const auto [supportingCheck, wmState] = x11::atoms(connection, names);
+    xcb_get_window_attributes_reply_t *attributes
+        = xcb_get_window_attributes_reply(connection, attributesCookie, nullptr);
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, treeCookie, nullptr);
+    const bool unmapped = attributes && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
+    const xcb_window_t root = tree ? tree->root : XCB_WINDOW_NONE;
+    std::free(attributes);
+    std::free(tree);
+    if (!unmapped || root == XCB_WINDOW_NONE)
+        return;
+    // Without a window manager the server maps at once; with one that has taken the window in
+    // hand (WM_STATE, iconic included), the map is its to make.
+    if (!hasProperty(connection, root, supportingCheck) || hasProperty(connection, id, wmState))
+        return;
+    xcb_map_window(connection, id);
+    xcb_flush(connection);
+}
+
+} // namespace
+
+void askAgainIfLost(QWindow *window)
+{
+    if (!window || !x11::application())
+        return;
+    QTimer::singleShot(waitMs, window, [guarded = QPointer<QWindow>(window)] {
+        if (guarded)
+            askIfStillLost(guarded);
+    });
+}
+
+} // namespace mapretry
