@@ -64,6 +64,11 @@ foreach(wm openbox fluxbox icewm xfwm4)
         ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
 endforeach()
 
+# The program started at the moment openbox starts, in the stretch where openbox loses a map.
+add_test(NAME window_manager_starting COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_manager_starting.sh
+    $<TARGET_FILE:quellmark-dice>)
+set_tests_properties(window_manager_starting PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
 # SIGTERM, SIGINT and SIGHUP end the real program with status 0, idle, during a roll and the cue.
 add_test(NAME end_requests COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/end_requests.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
