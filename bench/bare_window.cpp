@@ -1,4 +1,6 @@
 // The yardstick for start-up: a bare Qt Widgets window with one button and one label.
+#include "window_layout.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -8,11 +10,12 @@ int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     QWidget window;
-    window.resize(553, 290);
+    using namespace window_layout; // where the program's window puts Roll and the total
+    window.resize(windowWidth, windowHeight);
     auto *button = new QPushButton(QStringLiteral("Roll"), &window);
-    button->setGeometry(248, 88, 97, 97);
+    button->setGeometry(Command1Left, Command1Top, Command1Width, Command1Height);
     auto *label = new QLabel(QStringLiteral("0"), &window);
-    label->setGeometry(384, 88, 153, 97);
+    label->setGeometry(ResultLeft, ResultTop, ResultWidth, ResultHeight);
     window.show();
     return application.exec();
 }

@@ -7,6 +7,7 @@
 //   bench_first_frame [--name NAME] PROGRAM DIRECTORY [SECONDS]
 
 #include "bench/support/ScreenWatch.h"
+#include "window_layout.h" // written by the build from the real window
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +25,7 @@ namespace {
 using Clock = ScreenWatch::Clock;
 using Picture = std::vector<std::uint32_t>;
 
-constexpr int windowWidth = 553, windowHeight = 290; // the client area
+using window_layout::windowHeight, window_layout::windowWidth; // the client area
 
 double msSince(Clock::time_point start)
 {

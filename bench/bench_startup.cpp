@@ -17,6 +17,7 @@
 #include "bench/support/Memory.h"
 #include "bench/support/ScreenWatch.h"
 #include "bench/support/Statistics.h"
+#include "window_layout.h" // written by the build from the real window
 
 #include <algorithm>
 #include <chrono>
@@ -31,10 +32,12 @@ namespace {
 
 using Clock = ScreenWatch::Clock;
 
-// The total's rectangle in the window, as both windows lay it out (553 x 290 client area), less
-// two pixels all round so that the program's border line never counts as content. The bare
-// window's "0" stands at the left of this rectangle, 385 to 390 across.
-constexpr int totalLeft = 384 + 2, totalTop = 88 + 2, totalWidth = 153 - 4, totalHeight = 97 - 4;
+// The total's rectangle in the window, as both windows lay it out, less two pixels all round so
+// that the program's border line never counts as content. The bare window's "0" stands at the
+// left of this rectangle.
+constexpr int totalLeft = window_layout::ResultLeft + 2, totalTop = window_layout::ResultTop + 2,
+              totalWidth = window_layout::ResultWidth - 4,
+              totalHeight = window_layout::ResultHeight - 4;
 // A pixel is dark when none of its channels reaches 0x60 and light when all pass 0xd0: a glyph's
 // stems are far darker, the white or light grey ground of the total far lighter. Before the first
 // paint the window shows what lay under it (black on this server), so dark pixels alone are not

@@ -44,7 +44,7 @@ void askIfStillLost(QWindow *window)
         = xcb_get_window_attributes_reply(connection, attributesCookie, nullptr);
     xcb_query_tree_reply_t *tree = xcb_query_tree_reply(connection, treeCookie, nullptr);
     const bool unmapped = attributes && attributes->map_state == XCB_MAP_STATE_UNMAPPED;
-    const xcb_window_t root = tree ? tree->root : XCB_WINDOW_NONE;
+    const xcb_window_t root = tree ? tree->root : xcb_window_t(XCB_WINDOW_NONE);
     std::free(attributes);
     std::free(tree);
     if (!unmapped || root == XCB_WINDOW_NONE)

@@ -36,7 +36,8 @@ echo "$out"
 ]] $<TARGET_FILE:quellmark-dice>)
 
 add_test(NAME install_tree COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install_tree.sh ${PROJECT_BINARY_DIR})
-set_tests_properties(install_tree PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(install_tree PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+    ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
 
 dice_test(form1_hostile LIBS window)
 set_tests_properties(form1_hostile PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

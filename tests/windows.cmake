@@ -30,7 +30,8 @@ set_tests_properties(module1_windows PROPERTIES ENVIRONMENT
 find_program(DICE_OBJDUMP ${MINGW_TRIPLE}-objdump REQUIRED)
 add_test(NAME program_file COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_program_file.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_OBJDUMP} ${CMAKE_RC_COMPILER})
-set_tests_properties(program_file PROPERTIES SKIP_RETURN_CODE 77)
+set_tests_properties(program_file PROPERTIES SKIP_RETURN_CODE 77
+    ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
 
 # The window on the windows platform, on an X server with a window manager, at 96, 144 and 192
 # DPI, each in a Wine prefix of its own: the real program (client area, the Motif hints Wine

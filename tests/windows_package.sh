@@ -12,15 +12,17 @@
 #   windows_package.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
-installer=$build/quellmark-dice-1.0.0-win64.exe
-archive=$build/quellmark-dice-1.0.0-win64.zip
+# The window's size and places, and the version, as the build wrote them from the real window.
+source "$build/tests/support/window_layout.sh"
+installer=$build/quellmark-dice-$dice_version-win64.exe
+archive=$build/quellmark-dice-$dice_version-win64.zip
 objdump=x86_64-w64-mingw32-objdump
 title='Quellmark Dice Rolling System'
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/x_session.sh"
 
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-/tmp}/quellmark-dice-test.XXXXXX")
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH
 pids=()
@@ -92,7 +94,7 @@ check_window() {
     name=$(xprop -id "$window" -notype _NET_WM_NAME)
     [[ $name == "_NET_WM_NAME = \"$title ã\"" ]] || fail "title: $name"
     size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
-    [[ $size == 553x290 ]] || fail "client area: $size"
+    [[ $size == "${window_size[0]}x${window_size[1]}" ]] || fail "client area: $size"
     # Derived by Wine from the Win32 styles, as on Linux: functions move and close; decorations
     # border, title and menu.
     local motif
@@ -108,11 +110,13 @@ check_window() {
     ((${frame[2]:-0} > 10)) || fail "no title bar from the window manager: $extents"
 
     import -window "$window" "$shot_before"
-    xdotool mousemove --window "$window" 296 136 click 1
+    xdotool mousemove --window "$window" $((rect_Command1[0] + rect_Command1[2] / 2)) \
+        $((rect_Command1[1] + rect_Command1[3] / 2)) click 1
     sleep 3 # the cue and ten frames
     import -window "$window" "$shot_after"
     local changed
-    changed=$(compare -metric AE -extract 153x97+384+88 "$shot_before" "$shot_after" null: 2>&1 || true)
+    local total="${rect_Result[2]}x${rect_Result[3]}+${rect_Result[0]}+${rect_Result[1]}"
+    changed=$(compare -metric AE -extract "$total" "$shot_before" "$shot_after" null: 2>&1 || true)
     ((${changed%% *} > 0)) || fail "the total did not change after Roll"
     cp "$shot_after" "$build/windows-window.png"
 
@@ -134,7 +138,7 @@ snapshot() {
 echo "-- the ZIP"
 mkdir -p "$work/unpacked" "$work/elsewhere"
 unzip -q "$archive" -d "$work/unpacked"
-folder=$work/unpacked/quellmark-dice-1.0.0-win64
+folder=$work/unpacked/quellmark-dice-$dice_version-win64
 check_dlls "$folder"
 (cd "$work/elsewhere" && exec wine "$folder/quellmark-dice.exe") >"$work/zip.log" 2>&1 &
 window_pid=$!

@@ -15,7 +15,7 @@ for tool in wrestool icotool; do
         exit 77
     fi
 done
-work=$(mktemp -d)
+work=$(mktemp -d "${TMPDIR:-/tmp}/quellmark-dice-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() {
     echo "FAIL: $*"
@@ -29,10 +29,13 @@ if grep -qx 'winmm.dll' <<<"$imports"; then fail "winmm.dll is in the import tab
 
 "$windres" -i "$program" -O rc -o "$work/resources.rc" 2>/dev/null
 version=$(tr -d '\r' <"$work/resources.rc")
-grep -q '^ *FILEVERSION 1, *0, *0, *0$' <<<"$version" || fail "FILEVERSION: $(grep FILEVERSION <<<"$version")"
-grep -q '^ *PRODUCTVERSION 1, *0, *0, *0$' <<<"$version" || fail "PRODUCTVERSION: $(grep PRODUCTVERSION <<<"$version")"
-grep -q 'VALUE "FileVersion", "1.00"' <<<"$version" || fail "FileVersion string"
-grep -q 'VALUE "ProductVersion", "1.00"' <<<"$version" || fail "ProductVersion string"
+source "${DICE_LAYOUT:?the build's window_layout.sh}" # the version, and as Windows shows it
+IFS=. read -r major minor patch <<<"$dice_version"
+numbers="$major, *$minor, *${patch:-0}, *0"
+grep -q "^ *FILEVERSION $numbers\$" <<<"$version" || fail "FILEVERSION: $(grep FILEVERSION <<<"$version")"
+grep -q "^ *PRODUCTVERSION $numbers\$" <<<"$version" || fail "PRODUCTVERSION: $(grep PRODUCTVERSION <<<"$version")"
+grep -q "VALUE \"FileVersion\", \"$dice_display_version\"" <<<"$version" || fail "FileVersion string"
+grep -q "VALUE \"ProductVersion\", \"$dice_display_version\"" <<<"$version" || fail "ProductVersion string"
 grep -q 'VALUE "OriginalFilename", "quellmark-dice.exe"' <<<"$version" || fail "OriginalFilename"
 
 wrestool -x -t 14 -o "$work/icon.ico" "$program" 2>/dev/null || fail "no icon resource"

@@ -102,7 +102,7 @@ find_window() {
 }
 
 
-# The real window's layout, written by the build (tests/window_layout.sh, from
+# The real window's layout, written by the build (tests/support/window_layout.sh, from
 # support/window_layout.cpp), named by DICE_LAYOUT: window_size, dice_version and rect_NAME.
 load_layout() {
     [[ -n ${DICE_LAYOUT:-} && -f $DICE_LAYOUT ]] ||

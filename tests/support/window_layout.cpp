@@ -5,7 +5,8 @@
 //   window_layout [--header] [-platform offscreen]
 //
 // Without --header, lines a shell sources:
-//   dice_version=1.0.0
+//   dice_version=1.0.0                            the project's version, and as Windows shows it
+//   dice_display_version=1.00
 //   window_size=(553 290)                        the client area, in window pixels
 //   rect_Command1=(248 88 97 97)                 left top width height, in the client area
 //   rect_Tip_4=(...)                             an option array's member: Tip(4)
@@ -37,7 +38,8 @@ int main(int argc, char *argv[])
         std::printf(
             "constexpr int windowWidth = %d, windowHeight = %d;\n", size.width(), size.height());
     } else {
-        std::printf("dice_version=%s\n", DICE_VERSION);
+        std::printf(
+            "dice_version=%s\ndice_display_version=%s\n", DICE_VERSION, DICE_DISPLAY_VERSION);
         std::printf("window_size=(%d %d)\n", size.width(), size.height());
     }
     static const QRegularExpression notAName(QStringLiteral("[^A-Za-z0-9]+"));
