@@ -8,10 +8,15 @@ find_program(DICE_CONVERT convert REQUIRED)
 find_program(DICE_ICOTOOL icotool REQUIRED)
 set(DICE_ICON_FILE ${CMAKE_CURRENT_BINARY_DIR}/${PROJECT_NAME}.ico)
 set(renders)
+# ImageMagick leaves a link to the SVG in its temporary folder for every render: in the build
+# tree, not in /tmp.
+set(magick_temporary ${CMAKE_CURRENT_BINARY_DIR}/magick-temporary)
+file(MAKE_DIRECTORY ${magick_temporary})
 foreach(size 16 48 256)
     set(render ${CMAKE_CURRENT_BINARY_DIR}/dice-${size}.png)
     add_custom_command(OUTPUT ${render}
-        COMMAND ${DICE_CONVERT} -background none -density 768 ${CMAKE_CURRENT_SOURCE_DIR}/dice.svg
+        COMMAND ${CMAKE_COMMAND} -E env MAGICK_TEMPORARY_PATH=${magick_temporary}
+            ${DICE_CONVERT} -background none -density 768 ${CMAKE_CURRENT_SOURCE_DIR}/dice.svg
             -resize ${size}x${size} -define png:exclude-chunks=date,time PNG32:${render}
         DEPENDS dice.svg
         COMMENT "Rendering the icon at ${size} x ${size}")

@@ -14,6 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/prelude.sh"
 x_session_pids=()
 x_session_names=()
 x_session_dir=""
+x_session_bus=""
 x_session_stopping_installed=""
 
 x_session_stop() {
@@ -22,11 +23,12 @@ x_session_stop() {
     for ((i = ${#x_session_pids[@]} - 1; i >= 0; i--)); do
         pid=${x_session_pids[i]}
         if [[ ${x_session_names[i]} == "session bus" ]]; then
-            # What the bus started for the window manager (xfconfd) writes its settings when it
-            # ends: it must be gone before the caller removes its folders.
-            local child
-            for child in $(pgrep -P "$pid" 2>/dev/null || true); do
-                stop_process "$child" "a process of the session bus" 5
+            # What the bus started for the window manager (xfconfd, which the bus does not
+            # keep as its child) writes its settings when it ends: it must be gone before the
+            # caller removes its folders.
+            local client
+            for client in $(x_session_bus_clients "$pid"); do
+                stop_process "$client" "a client of the session bus" 5
             done
         fi
         stop_process "$pid" "${x_session_names[i]}" 5
@@ -35,6 +37,20 @@ x_session_stop() {
     x_session_names=()
     [[ -z $x_session_dir ]] || rm -rf "$x_session_dir"
     x_session_dir=""
+}
+
+# The processes connected to the session bus of this session (started by it for the window
+# manager), less the bus itself.
+x_session_bus_clients() {
+    local bus_pid=$1 name pid
+    local ask=(dbus-send --bus="$x_session_bus" --print-reply --dest=org.freedesktop.DBus
+        /org/freedesktop/DBus)
+    for name in $("${ask[@]}" org.freedesktop.DBus.ListNames 2>/dev/null |
+        sed -n 's/^ *string "\(:[^"]*\)"$/\1/p'); do
+        pid=$("${ask[@]}" org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" \
+            2>/dev/null | sed -n 's/^ *uint32 //p')
+        [[ -n $pid && $pid != "$bus_pid" ]] && echo "$pid"
+    done | sort -u
 }
 
 # Runs "$@" in the background with its output marked and sent to stderr; records its pid.
@@ -122,7 +138,8 @@ x_session_start() {
         bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
         x_session_pids+=("$(sed -n 2p <<<"$bus")")
         x_session_names+=("session bus")
-        DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus") NO_AT_BRIDGE=1 \
+        x_session_bus=$(sed -n 1p <<<"$bus")
+        DBUS_SESSION_BUS_ADDRESS=$x_session_bus NO_AT_BRIDGE=1 \
             x_session_spawn xfwm4 xfwm4 --compositor=off --sm-client-disable
         ;;
     *) x_session_spawn "$wm" "$wm" ;;
