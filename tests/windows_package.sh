@@ -27,9 +27,10 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINEPATH
 pids=()
 cleanup() {
+    local pid
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wineserver -k 2>/dev/null || true # this prefix's server only
-    wait "${pids[@]}" 2>/dev/null || true
+    for pid in "${pids[@]}"; do stop_process "$pid" "a program under Wine" 10; done
     x_session_stop
     rm -rf "$work"
 }

@@ -29,7 +29,7 @@ if grep -qx 'winmm.dll' <<<"$imports"; then fail "winmm.dll is in the import tab
 
 "$windres" -i "$program" -O rc -o "$work/resources.rc" 2>/dev/null
 version=$(tr -d '\r' <"$work/resources.rc")
-source "${DICE_LAYOUT:?the build's window_layout.sh}" # the version, and as Windows shows it
+source "${DICE_LAYOUT:?names no window_layout.sh}" # the version, and as Windows shows it
 IFS=. read -r major minor patch <<<"$dice_version"
 numbers="$major, *$minor, *${patch:-0}, *0"
 grep -q "^ *FILEVERSION $numbers\$" <<<"$version" || fail "FILEVERSION: $(grep FILEVERSION <<<"$version")"
