@@ -43,8 +43,8 @@ x_session_stop() {
 # manager), less the bus itself.
 x_session_bus_clients() {
     local bus_pid=$1 name pid
-    local ask=(dbus-send --bus="$x_session_bus" --print-reply --dest=org.freedesktop.DBus
-        /org/freedesktop/DBus)
+    local ask=(dbus-send --bus="$x_session_bus" --print-reply --reply-timeout=2000
+        --dest=org.freedesktop.DBus /org/freedesktop/DBus)
     for name in $("${ask[@]}" org.freedesktop.DBus.ListNames 2>/dev/null |
         sed -n 's/^ *string "\(:[^"]*\)"$/\1/p'); do
         pid=$("${ask[@]}" org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" \
