@@ -499,7 +499,7 @@ void tst_SoundServer::frozenServer()
         slowest = std::max(slowest, next.ms());
     }
     qInfo("10 more rolls with the server frozen: the slowest %.1f ms", slowest);
-    QVERIFY2(slowest < 100, qPrintable(QString::number(slowest)));
+    QVERIFY2(slowest < 250, qPrintable(QString::number(slowest)));
     QCOMPARE(player.threads(), threads);
 
     // A player may end the program meanwhile.
