@@ -10,6 +10,7 @@
 //       start and of the later rolls, and the time from the call to the cue's first sample at
 //       the sink
 #include "bench/Goals.h"
+#include "bench/support/Statistics.h"
 #include "platform/Module1.h"
 #include "platform/WavePlayer.h"
 #include "support/CueAnalysis.h"
@@ -45,12 +46,6 @@ struct Call
     Clock::time_point end;
     bool first; // the first roll of its start
 };
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double worst(const std::vector<double> &values)
 {
@@ -154,11 +149,11 @@ int onServer(const char *name)
     };
     returns("first roll of a start", "worst", firstReturns.size(), worst(firstReturns),
         goals::cueOverrunMs);
-    returns("first roll of a start", "median", firstReturns.size(), median(firstReturns),
-        goals::cueOverrunMs);
+    returns("first roll of a start", "median", firstReturns.size(),
+        statistics::median(firstReturns), goals::cueOverrunMs);
     returns(
         "later rolls", "worst", laterReturns.size(), worst(laterReturns), goals::cueLaterOverrunMs);
-    returns("later rolls", "median", laterReturns.size(), median(laterReturns),
+    returns("later rolls", "median", laterReturns.size(), statistics::median(laterReturns),
         goals::cueLaterOverrunMs);
     std::printf("cue on %s, first roll of a start, worst of %zu: call to first sample at the "
                 "sink %.1f ms (%.2f x the goal, goal %.0f ms)\n",
@@ -166,8 +161,9 @@ int onServer(const char *name)
         worst(firstSamples) / goals::cueFirstSampleMs, goals::cueFirstSampleMs);
     std::printf("cue on %s, later rolls, median of %zu: call to first sample at the sink %.1f ms "
                 "(%.2f x the goal, goal %.0f ms)\n",
-        shown, laterSamples.size(), median(laterSamples),
-        median(laterSamples) / goals::cueLaterFirstSampleMs, goals::cueLaterFirstSampleMs);
+        shown, laterSamples.size(), statistics::median(laterSamples),
+        statistics::median(laterSamples) / goals::cueLaterFirstSampleMs,
+        goals::cueLaterFirstSampleMs);
     // A cue that reached the sink broken up makes the times above doubtful.
     std::printf("cue on %s: worst match of the sink's sound with the file, of %zu rolls, %.3f "
                 "(%.2f x the goal, goal %.1f)\n",
@@ -204,7 +200,7 @@ int main(int argc, char **argv)
     }
     const double first = calls.front();
     calls.erase(calls.begin());
-    const double later = median(calls);
+    const double later = statistics::median(calls);
     std::printf("cue latency first call: %.1f ms (%.3f x the cue's %.0f ms, goal %.0f ms)\n", first,
         first / lengthMs, lengthMs, lengthMs + goals::cueOverrunMs);
     std::printf("cue latency: %.1f ms (%.3f x the cue's %.0f ms, goal %.0f ms)\n", later,

@@ -7,14 +7,12 @@
 class QObject;
 class QWindow;
 
-/// What each operating system does its own way; one Os_<system>.cpp per system.
+/// What each operating system does its own way; one Os_<system>.cpp per system, with Linux's
+/// X11 parts (the frame's hints) in X11_linux.cpp.
 namespace os {
 
 /// Sleeps until `milliseconds` from now have passed, resuming after signals.
 void sleepFor(std::uint32_t milliseconds);
-
-/// Keeps the audio libraries that SDL loads from writing their own diagnostics to stderr.
-void silenceAudioLibraries();
 
 /// The directory that holds the running program, or "" when it cannot be told.
 std::string executableDirectory();
