@@ -7,9 +7,8 @@
 /// One choice of an option array: a push button that stays down while it is selected, its
 /// caption drawn right-justified. Its index in the array is also the value it stands for. Its
 /// face has its palette's Button colour, Dark while it is down; the caption and the keyboard
-/// focus mark have ButtonText. Its
-/// face has its palette's Button colour, Dark while it is down; the caption and the keyboard
-/// focus mark have ButtonText.
+/// focus mark have ButtonText. To assistive technologies it is what it does: one of a group of
+/// exclusive choices (a radio button), checked while it is selected.
 class ChoiceButton : public QPushButton
 {
     Q_OBJECT
