@@ -371,6 +371,8 @@ void tst_Form1::accessibleNames()
     QAccessibleInterface *result = QAccessible::queryAccessibleInterface(m_window->find("Result"));
     QVERIFY(result);
     QCOMPARE(result->text(QAccessible::Name), m_window->label("Result"));
+    // What a screen reader speaks, wherever the focus is, when the window says it has settled.
+    QCOMPARE(result->role(), QAccessible::Notification);
 }
 
 void tst_Form1::choicesAreExclusiveChoices()

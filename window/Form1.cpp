@@ -6,6 +6,7 @@
 #include "window/ChoiceButton.h"
 #include "window/GroupFrame.h"
 #include "window/TitleBar.h"
+#include "window/TotalLabel.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -320,13 +321,13 @@ void Form1::createRollAndResult()
     m_command1->setDefault(false);
 
     const Control &result = rowNamed(u"Result");
-    m_result = new QLabel(text(result.caption), this);
+    m_result = new TotalLabel(this);
+    m_result->setText(text(result.caption));
     lay(m_result, result, m_clientTop);
     m_result->setAlignment(Qt::AlignCenter);
     m_result->setFrameStyle(QFrame::Box | QFrame::Plain);
     m_result->setLineWidth(1);
     m_result->setAutoFillBackground(true);
-    m_result->setAccessibleDescription(QStringLiteral("Total of the throw"));
 }
 
 void Form1::createDieGroup()
@@ -413,7 +414,20 @@ void Form1::connectEvents()
     });
     connect(m_text2, &QLineEdit::textChanged, this, [this] { m_selection.customCountEdited(); });
     connect(m_text1, &QLineEdit::textChanged, this, [this] { m_selection.customDieEdited(); });
-    connect(m_command1, &QPushButton::clicked, this, [this] { m_roll.run(); });
+    connect(m_command1, &QPushButton::clicked, this, &Form1::roll);
+}
+
+void Form1::roll()
+{
+    ++m_rollsRunning;
+    const bool settled = m_roll.run();
+    --m_rollsRunning;
+    // A screen reader hears the total once, when the throw has settled. A roll started in this
+    // one's event pump ends first, and the frames left of this one go on: only the outermost
+    // roll's end is the throw's. A closed window and a roll that stopped with a message say
+    // nothing more.
+    if (settled && m_rollsRunning == 0 && !m_closed)
+        m_result->announce();
 }
 
 QString Form1::countText() const

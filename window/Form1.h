@@ -13,6 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class Services;
+class TotalLabel;
 
 /// The program's one window: two groups of choices with their "Other" fields, the "Roll" button
 /// and the total. The selection is held in the captions of two hidden labels.
@@ -51,6 +52,7 @@ private:
     void createHiddenLabels();
     void setTabOrder();
     void connectEvents();
+    void roll();
 
     void putBackWhenForced();
     void fitResultFont();
@@ -62,9 +64,10 @@ private:
     QLineEdit *m_text2;
     QLabel *m_label1;
     QLabel *m_label2;
-    QLabel *m_result;
+    TotalLabel *m_result;
     bool m_closed = false;
     bool m_activationAsked = false;
+    int m_rollsRunning = 0; // more than one while a roll runs in another's event pump
     int m_clientTop = 0; // the height of the window's own title bar, where it has one
     Selection m_selection;
     Roll m_roll;
