@@ -4,7 +4,9 @@
 # writes every utterance to its debug log as a line "SPEECH OUTPUT: '...'". The test drives the
 # real program from the keyboard and reads those lines: what is said at start and for each control
 # in the order of the Tab chain, after a choice, and the total once a roll has settled: once, for
-# a roll, for a roll pressed again during itself, and never for a roll whose window is closed.
+# a roll, for a roll pressed again during itself, and never for a roll whose window is closed. A
+# listener on the accessibility bus counts how often the window tells the total meanwhile, as
+# Orca merges what queues up while the program is busy in a roll.
 #
 #   screen_reader.sh PROGRAM CUE.WAV
 #
@@ -138,6 +140,43 @@ said_since() { spoken | tail -n +$(($1 + 1)) | paste -s -d '|' | sed 's/|/ | /g'
 
 wait_for_speech 0 "^Screen reader on\.$" || fail "Orca did not start"
 
+# Beside Orca, which merges events of one kind that queue up while the program is busy, a listener
+# on the accessibility bus writes down each time the total is told to assistive technologies
+# ("shown"), and each focus change ("focused NAME"), which marks the end of what came before.
+bus_log="$work/bus.log"
+"$python" - "$bus_log" >/dev/null 2>&1 <<'PY' &
+import sys
+import pyatspi
+
+log = open(sys.argv[1], "w", buffering=1)
+
+def heard(event):
+    if not event.detail1:
+        return
+    if event.type.endswith("showing"):
+        if event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            log.write("shown\n")
+    else:
+        log.write("focused %s\n" % event.source.name)
+
+pyatspi.Registry.registerEventListener(
+    heard, "object:state-changed:showing", "object:state-changed:focused")
+log.write("listening\n")
+pyatspi.Registry.start()
+PY
+children+=($!)
+wait_until 30 grep -q -x listening "$bus_log" || fail "the listener on the accessibility bus did not start"
+bus_lines() { wc -l <"$bus_log"; }
+# The listener's lines after the first FROM up to the focus on NAME, once it has come.
+bus_until_focus() {
+    local from=$1 name=$2
+    wait_until 30 sh -c 'tail -n +"$1" "$2" | grep -q -x -F "focused $3"' sh "$((from + 1))" \
+        "$bus_log" "$name" || fail "the listener did not see the focus on $name"
+    tail -n +$((from + 1)) "$bus_log" | sed "/^focused $name\$/q"
+}
+# How many times the total was told, from line FROM of the listener up to the focus on NAME.
+times_shown() { bus_until_focus "$1" "$2" | grep -c -x shown || true; }
+
 start_program() {
     (cd "$work/cwd" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" exec "$program") \
         >/dev/null 2>"$work/stderr" &
@@ -228,8 +267,9 @@ PY
 # Shift+Tab to d4 afterwards is said after anything the roll still causes, as Orca speaks in the
 # order of events, and then alone.
 roll() {
-    local keys=$1 what=$2 before total heard
+    local keys=$1 what=$2 before total heard told
     before=$(said)
+    told=$(bus_lines)
     xdotool key $keys
     wait_for_speech "$before" "^notification [0-9]+\.$" || fail "$what: Orca did not speak the total"
     heard=$(said_since "$before")
@@ -238,6 +278,8 @@ roll() {
     [[ "$heard" == "notification $total." ]] \
         || fail "$what: Orca said \"$heard\", not the total on show ($total) once"
     ((total >= 7 && total <= 700)) || fail "$what: seven d100 came to $total"
+    told=$(times_shown "$told" d4)
+    ((told == 1)) || fail "$what: the total was told $told times on the accessibility bus"
     echo "$what: $heard"
     press Tab "Roll push button."
 }
@@ -249,6 +291,7 @@ roll "space space" "Roll pressed twice"
 # The window closed during a roll: nothing is said of a total. Once the program has ended, it is
 # started again: what Orca says of the new window comes after anything the old one caused.
 before=$(said)
+told=$(bus_lines)
 rm -f "$work/out.raw"
 xdotool key space
 wait_until 30 test -s "$work/out.raw" || fail "the roll's cue did not start"
@@ -261,5 +304,7 @@ wait_for_speech "$before" "^1\.$" || fail "Orca said nothing of the window opene
 heard=$(said_since "$before")
 [[ "$heard" == "$opening" ]] \
     || fail "closed during a roll, then opened again: Orca said \"$heard\", not \"$opening\""
+told=$(times_shown "$told" "Other number of dice, count")
+((told == 0)) || fail "closed during a roll: the total was told $told times on the accessibility bus"
 echo "closed during a roll, then opened again: $heard"
 echo "PASS: what a screen reader says"
