@@ -12,7 +12,7 @@ foreach(size 16 48 256)
     set(render ${CMAKE_CURRENT_BINARY_DIR}/dice-${size}.png)
     add_custom_command(OUTPUT ${render}
         COMMAND ${DICE_CONVERT} -background none -density 768 ${CMAKE_CURRENT_SOURCE_DIR}/dice.svg
-            -resize ${size}x${size} PNG32:${render}
+            -resize ${size}x${size} -define png:exclude-chunks=date,time PNG32:${render}
         DEPENDS dice.svg
         COMMENT "Rendering the icon at ${size} x ${size}")
     list(APPEND renders ${render})

@@ -12,8 +12,10 @@ constexpr double diceRatio = 2.0;
 constexpr double pauseOvershootMs = 0.15;
 /// A whole roll of one die without its cue: ten frames of 100 ms, in milliseconds.
 constexpr double rollMs = 1002;
-/// How much longer than the cue itself the call that plays it may take, in milliseconds.
+/// How much longer than the cue itself the call that plays it may take, in milliseconds: the
+/// first call of a process, which also connects to the sound server, and later calls.
 constexpr double cueOverrunMs = 40;
+constexpr double cueLaterOverrunMs = 30;
 /// From the call that plays the cue to its first sample at the sound server's sink, in
 /// milliseconds: on the first roll, which opens the stream, and on later ones.
 constexpr double cueFirstSampleMs = 50;

@@ -2,13 +2,13 @@
 // frame's interval against the ideal 100 ms, and the roll's length against the ideal 10 x 100 ms.
 
 #include "bench/Goals.h"
+#include "bench/support/Statistics.h"
 #include "dice/Roll.h"
-#include "platform/RuntimeServices.h"
 #include "support/FakeControls.h"
+#include "support/QuietServices.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <vector>
@@ -16,12 +16,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class SilentServices : public RuntimeServices
-{
-public:
-    bool playSoundCue(const QString &) override { return false; }
-};
 
 class TimedControls : public FakeControls
 {
@@ -35,12 +29,6 @@ public:
     }
 };
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -52,7 +40,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < rolls; ++i) {
         QStringList log;
         TimedControls controls(log);
-        SilentServices services;
+        QuietServices services; // the cue left out
         Roll roll(controls, services);
         const Clock::time_point start = Clock::now();
         roll.run();
@@ -65,8 +53,8 @@ int main(int argc, char **argv)
             overshoots.push_back(interval - Roll::pauseMs);
         }
     }
-    const double overshoot = median(overshoots);
-    const double length = median(lengths);
+    const double overshoot = statistics::median(overshoots);
+    const double length = statistics::median(lengths);
     const double idealRollMs = double(Roll::frames * Roll::pauseMs);
     std::printf("cadence overshoot: %.3f ms per pause (%.4f x the ideal %u ms, goal %.2f ms)\n",
         overshoot, (Roll::pauseMs + overshoot) / Roll::pauseMs, unsigned(Roll::pauseMs),

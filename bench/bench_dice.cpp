@@ -4,8 +4,8 @@
 #include "bench/Goals.h"
 #include "dice/Roll.h"
 #include "platform/RandomSource.h"
-#include "platform/RuntimeServices.h"
 #include "support/FakeControls.h"
+#include "support/QuietServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,16 +17,6 @@
 namespace {
 
 constexpr std::int64_t dicePerFrame = 1'000'000;
-
-// The real services with the cue, the pause and the pump taken out: what is left of a roll is
-// the dice.
-class DiceOnlyServices : public RuntimeServices
-{
-public:
-    bool playSoundCue(const QString &) override { return false; }
-    void pause(std::uint32_t) override { }
-    void pumpEvents() override { }
-};
 
 void bareLoop(benchmark::State &state)
 {
@@ -45,7 +35,10 @@ void rollFrames(benchmark::State &state)
 {
     QStringList log;
     FakeControls controls(log);
-    DiceOnlyServices services;
+    // The cue, the pause and the pump taken out: what is left of a roll is the dice.
+    QuietServices services;
+    services.pauseMs = 0;
+    services.pumpsEvents = false;
     controls.count = QString::number(dicePerFrame);
     controls.sides = QString::number(state.range(0));
     Roll roll(controls, services);

@@ -5,6 +5,8 @@
 //   bench_soak [ROLLS]     (100,000 when not given)
 
 #include "bench/Goals.h"
+#include "bench/support/Memory.h"
+#include "support/FindWidget.h"
 #include "support/QuietServices.h"
 #include "window/Form1.h"
 
@@ -16,24 +18,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <string>
 
-namespace {
-
-// VmRSS of /proc/self/status, in KiB.
-double residentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr);
-    }
-    return 0;
-}
-
-} // namespace
+#include <unistd.h>
 
 int main(int argc, char **argv)
 {
@@ -52,9 +38,9 @@ int main(int argc, char **argv)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
-    auto *roll = form.findChild<QAbstractButton *>(QStringLiteral("Command1"));
-    QTest::mouseClick(form.findChild<QAbstractButton *>(QStringLiteral("KEz(3)")), Qt::LeftButton);
-    QTest::mouseClick(form.findChild<QAbstractButton *>(QStringLiteral("Tip(20)")), Qt::LeftButton);
+    auto *roll = findWidget<QAbstractButton>(form, QStringLiteral("Command1"));
+    QTest::mouseClick(findWidget<QAbstractButton>(form, QStringLiteral("KEz(3)")), Qt::LeftButton);
+    QTest::mouseClick(findWidget<QAbstractButton>(form, QStringLiteral("Tip(20)")), Qt::LeftButton);
 
     auto rollTimes = [&](long n) {
         for (long i = 0; i < n; ++i) {
@@ -63,14 +49,14 @@ int main(int argc, char **argv)
         }
     };
     rollTimes(warmUp);
-    const double before = residentKiB();
+    const double before = double(residentKiB(getpid()));
     const auto start = std::chrono::steady_clock::now();
     rollTimes(rolls - warmUp);
     const double seconds
         = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double after = residentKiB();
+    const double after = double(residentKiB(getpid()));
 
-    const QString result = form.findChild<QLabel *>(QStringLiteral("Result"))->text();
+    const QString result = findWidget<QLabel>(form, QStringLiteral("Result"))->text();
     if (services.cues != rolls || services.pumps != rolls * Roll::frames || result.toInt() < 3
         || result.toInt() > 60) {
         std::fprintf(stderr, "bench_soak: %d cues and %d pumps for %ld rolls, Result %s\n",

@@ -35,6 +35,15 @@ install(FILES /usr/share/doc/mingw-w64-x86-64-dev/copyright
     DESTINATION licenses/MinGW RENAME mingw-w64.txt)
 
 set(CPACK_GENERATOR NSIS ZIP)
+# The same installer and ZIP from every build of one commit (see the two scripts).
+set(CPACK_DICE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageStage.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageZip.cmake)
+set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
+set(CPACK_PACKAGE_VENDOR "${DICE_VENDOR}")
+set(CPACK_PACKAGE_CONTACT "The Quellmark developers <dice@quellmark.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Dice roller for tabletop games")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 # The NSIS lines below reach the script as they are written here, quotes and backslashes.
 set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
@@ -50,7 +59,10 @@ set(CPACK_NSIS_MUI_UNIICON ${DICE_ICON_FILE})
 set(CPACK_NSIS_INSTALLED_ICON_NAME ${PROJECT_NAME}.exe)
 set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 # A 64-bit installer: a 32-bit one writes to the 32-bit views of the folders and the registry.
-set(CPACK_NSIS_DEFINES "  Target amd64-unicode")
+# No file times in the installer: cpack writes its page file NSIS.InstallOptions.ini at packing
+# time, and its time would make every build's installer differ. Installed files get the time of
+# the install.
+set(CPACK_NSIS_DEFINES "  Target amd64-unicode\n  SetDateSave off")
 # The shortcut starts the program in its install folder (the working folder is the output path
 # at the time of CreateShortCut), where the system finds the cue by its name.
 set(CPACK_NSIS_CREATE_ICONS_EXTRA "

@@ -7,7 +7,8 @@
 class QObject;
 class QWindow;
 
-/// What each operating system does its own way; one Os_<system>.cpp per system.
+/// What each operating system does its own way; one Os_<system>.cpp per system, with Linux's
+/// X11 parts (the frame's hints) in X11_linux.cpp.
 namespace os {
 
 /// Sleeps until `milliseconds` from now have passed, resuming after signals.

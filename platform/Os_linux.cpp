@@ -2,15 +2,7 @@
 
 #include "platform/X11_linux.h"
 
-#include <QGuiApplication>
 #include <QSocketNotifier>
-#include <QWindow>
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <xcb/xcb.h>
-
-#include <algorithm>
 
 #include <cerrno>
 #include <climits>
@@ -90,14 +82,6 @@ bool startsWith(const std::string &text, const char *prefix)
     return text.rfind(prefix, 0) == 0;
 }
 
-bool x11Reachable(const std::string &display)
-{
-    xcb_connection_t *connection = xcb_connect(display.c_str(), nullptr);
-    const bool reachable = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return reachable;
-}
-
 // The compositor's socket, as libwayland-client finds it: WAYLAND_DISPLAY (default
 // "wayland-0") under XDG_RUNTIME_DIR, or an absolute path.
 bool waylandReachable(const std::string &name)
@@ -122,14 +106,8 @@ bool waylandReachable(const std::string &name)
 
 } // namespace
 
-namespace {
-// The launcher's startup notification id, read before Qt takes it out of the environment.
-std::string startupId;
-} // namespace
-
 std::string prepareWindowSystem()
 {
-    startupId = environment("DESKTOP_STARTUP_ID");
     std::string platform = environment("QT_QPA_PLATFORM");
     const std::string display = environment("DISPLAY");
     const std::string wayland = environment("WAYLAND_DISPLAY");
@@ -145,7 +123,7 @@ std::string prepareWindowSystem()
     }
     // Qt aborts with a page about plugins when the display cannot be reached; a player deserves
     // one line that names it. Other platforms (offscreen, say) are left to Qt.
-    if (startsWith(platform, "xcb") && !x11Reachable(display))
+    if (startsWith(platform, "xcb") && !x11::reachable(display))
         return "cannot reach the X display \"" + display + "\" (DISPLAY)";
     if (startsWith(platform, "wayland") && !waylandReachable(wayland))
         return "cannot reach the Wayland display \"" + (wayland.empty() ? "wayland-0" : wayland)
@@ -186,89 +164,6 @@ void onEndRequest(QObject *context, std::function<void()> end)
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &action, nullptr);
-}
-
-namespace {
-// _MOTIF_WM_HINTS, as Motif's MwmUtil.h defines it.
-enum : std::uint32_t {
-    mwmHintsFunctions = 1u << 0,
-    mwmHintsDecorations = 1u << 1,
-    mwmFunctionMove = 1u << 2,
-    mwmFunctionClose = 1u << 5,
-    mwmDecorationBorder = 1u << 1,
-    mwmDecorationTitle = 1u << 3,
-    mwmDecorationMenu = 1u << 4,
-};
-
-// COMPOUND_TEXT is Xlib's to write. Qt's X11 plugin has loaded Xlib already; looking it up
-// instead of linking it keeps it off the start of every other platform.
-void setCompoundTextName(
-    Display *display, xcb_connection_t *connection, xcb_window_t id, const QString &title)
-{
-    using ToProperty = int (*)(Display *, char **, int, XICCEncodingStyle, XTextProperty *);
-    using Free = int (*)(void *);
-    void *xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
-    if (!display || !xlib)
-        return;
-    auto toProperty = reinterpret_cast<ToProperty>(dlsym(xlib, "Xutf8TextListToTextProperty"));
-    auto free = reinterpret_cast<Free>(dlsym(xlib, "XFree"));
-    QByteArray utf8 = title.toUtf8();
-    char *list[] = {utf8.data()};
-    XTextProperty name {};
-    if (toProperty && free && toProperty(display, list, 1, XCompoundTextStyle, &name) >= Success) {
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
-            xcb_atom_t(name.encoding), std::uint8_t(name.format), std::uint32_t(name.nitems),
-            name.value);
-        free(name.value);
-    }
-    dlclose(xlib);
-}
-
-} // namespace
-
-void keepFrameAsDesigned(QWindow *window)
-{
-    auto *application = x11::application();
-    if (!window || !application)
-        return;
-    xcb_connection_t *connection = application->connection();
-    const auto id = xcb_window_t(window->winId());
-    static const char *const names[] = {"_NET_STARTUP_ID", "UTF8_STRING", "_MOTIF_WM_HINTS"};
-    const auto [startupIdAtom, utf8, motifHints] = x11::atoms(connection, names);
-
-    // The launch that started us: window managers take its time to decide whether the new
-    // window may have the focus (Qt sends the launcher its end but does not name the window).
-    if (!startupId.empty()) {
-        if (startupIdAtom != XCB_ATOM_NONE && utf8 != XCB_ATOM_NONE) {
-            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, startupIdAtom, utf8, 8,
-                std::uint32_t(startupId.size()), startupId.data());
-        }
-    }
-
-    // Qt always allows resizing and asks for resize handles, even for a window of fixed size.
-    const bool closable = window->flags() & Qt::WindowCloseButtonHint;
-    const std::uint32_t motif[5] = {mwmHintsFunctions | mwmHintsDecorations,
-        mwmFunctionMove | (closable ? mwmFunctionClose : 0u),
-        mwmDecorationBorder | mwmDecorationTitle | mwmDecorationMenu, 0, 0};
-    if (motifHints != XCB_ATOM_NONE) {
-        xcb_change_property(
-            connection, XCB_PROP_MODE_REPLACE, id, motifHints, motifHints, 32, 5, motif);
-    }
-
-    // Qt writes the title's UTF-8 bytes into WM_NAME typed as Latin-1 STRING. ICCCM: Latin-1
-    // STRING when the title fits Latin-1, COMPOUND_TEXT otherwise.
-    const QString title = window->title();
-    const bool latin1 = std::all_of(title.cbegin(), title.cend(), [](QChar c) {
-        return c.unicode() <= 0xFF && (c.unicode() >= 0x20 || c == u'\t' || c == u'\n');
-    });
-    if (latin1) {
-        const QByteArray bytes = title.toLatin1();
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
-            XCB_ATOM_STRING, 8, std::uint32_t(bytes.size()), bytes.constData());
-    } else {
-        setCompoundTextName(application->display(), connection, id, title);
-    }
-    xcb_flush(connection);
 }
 
 void *openLibrary(const char *name)

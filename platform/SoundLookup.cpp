@@ -3,6 +3,7 @@
 #include "platform/Os.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace soundlookup {
@@ -10,7 +11,8 @@ namespace soundlookup {
 QStringList searchDirectories()
 {
     QStringList directories {QDir::currentPath()};
-    const QString programDirectory = QString::fromStdString(os::executableDirectory());
+    // A path is bytes in the file system's encoding, whatever the locale says of text.
+    const QString programDirectory = QFile::decodeName(os::executableDirectory().c_str());
     if (!programDirectory.isEmpty()) {
         directories << programDirectory;
         directories << QDir::cleanPath(

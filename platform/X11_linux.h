@@ -1,6 +1,7 @@
 #pragma once
 
-// The X11 connection the window's platform layer shares; Linux only.
+// What the platform layer does with X11: the connection it shares, and (in X11_linux.cpp) the
+// frame's hints, which Os.h declares. Linux only.
 
 #include <QGuiApplication>
 
@@ -10,8 +11,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace x11 {
+
+/// Whether an X server answers at `display` ("" for the default).
+bool reachable(const std::string &display);
 
 /// The application's X11 interface, or nullptr where the window system is not X11: Wayland, and
 /// the offscreen platform, which answers to the X11 interface too, without a connection.

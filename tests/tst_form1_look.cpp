@@ -332,12 +332,18 @@ void tst_Form1Look::textsWhole_data()
     addPaletteColumn();
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("total"); // shown in Result first, when not empty
-    for (const auto &[paletteName, palette] :
-        {std::pair {"light", lightPalette()}, std::pair {"dark", darkPalette()}}) {
+    // Qt 6.4 on Windows gives a program the system's light palette whatever the desktop's mode
+    // (a dark one only with -platform windows:darkmode=2, which the program does not ask for).
+    std::vector palettes {std::pair {"light", lightPalette()}};
+    if (QGuiApplication::platformName() != u"windows")
+        palettes.push_back({"dark", darkPalette()});
+    for (const auto &[paletteName, palette] : palettes) {
         for (const QString &choice : choices)
             QTest::addRow("%s %s", paletteName, qPrintable(choice)) << palette << choice << "";
         QTest::addRow("%s Command1", paletteName) << palette << "Command1"
                                                   << "";
+        for (const char *field : {"Text1", "Text2"})
+            QTest::addRow("%s %s", paletteName, field) << palette << field << "";
         for (const char *total : {"0", "600", "599999999999", "-9007199254740992",
                  "1.23456789012346E+20", "-1.79769313486232E+308"})
             QTest::addRow("%s total %s", paletteName, total) << palette << "Result" << total;
@@ -357,9 +363,13 @@ void tst_Form1Look::textsWhole()
     // A caption cut off by its control shows less ink than the same text drawn in the same
     // font where nothing can cut it.
     QWidget *widget = m_window->find(control);
-    const QString caption = qobject_cast<QLabel *>(widget)
-        ? qobject_cast<QLabel *>(widget)->text()
-        : qobject_cast<QAbstractButton *>(widget)->text();
+    QString caption;
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        caption = label->text();
+    else if (auto *field = qobject_cast<QLineEdit *>(widget))
+        caption = field->text();
+    else
+        caption = qobject_cast<QAbstractButton *>(widget)->text();
     const Shot shot = shoot(*m_window->form, widget);
     const QRect inside = shot.inside(3);
     const QRect ink = inkBounds(shot.image, inside, ground(shot.image, inside));

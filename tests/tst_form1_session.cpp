@@ -14,6 +14,7 @@
 //
 // The seed is printed at the start; the same seed replays the same session.
 
+#include "support/FindWidget.h"
 #include "support/QuietServices.h"
 #include "window/Form1.h"
 
@@ -267,10 +268,7 @@ private:
     template<typename T = QWidget>
     T *find(const QString &name) const
     {
-        T *widget = m_form->findChild<T *>(name);
-        if (!widget)
-            qFatal("no widget called %s", qPrintable(name));
-        return widget;
+        return findWidget<T>(*m_form, name);
     }
     QString label(const char *name) const { return find<QLabel>(QLatin1String(name))->text(); }
     QLineEdit *field(const char *name) const { return find<QLineEdit>(QLatin1String(name)); }

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void noAudioDevice_data();
     void noAudioDevice();
     void lookupOrder();
+    void programDirectoryBeyondAscii();
     void sleepHoldsThroughSignals();
 
 private:
@@ -41,6 +42,31 @@ private:
 
 namespace {
 constexpr int rate = 22050;
+}
+
+void tst_Module1::programDirectoryBeyondAscii()
+{
+    // The program's directory is read from the system as bytes; a name beyond ASCII must come
+    // back as the same directory, or the cue installed beside the program is not found.
+    QTemporaryDir root;
+    const QString directory = root.filePath(QStringLiteral("W\u00fcrfel \u00e9t\u00e9"));
+    QVERIFY(QDir().mkpath(directory));
+    const QString player = directory + QStringLiteral("/cue_player");
+    QVERIFY(QFile::copy(QStringLiteral(CUE_PLAYER), player));
+    QFile cue(directory + QStringLiteral("/HAR233.WAV"));
+    QVERIFY(cue.open(QIODevice::WriteOnly));
+    cue.write(waveFile(patternSamples(rate / 20), rate));
+    cue.close();
+    QTemporaryDir elsewhere; // the working directory, with no cue
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("SDL_AUDIODRIVER", "disk");
+    env.insert("SDL_DISKAUDIOFILE", elsewhere.filePath("out.raw"));
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(elsewhere.path());
+    process.start(player, {"HAR233.WAV"});
+    QVERIFY(process.waitForFinished(30'000));
+    QCOMPARE(process.readAllStandardOutput().left(8), QByteArray("result=1"));
 }
 
 void tst_Module1::writeCue(

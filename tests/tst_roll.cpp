@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 class tst_Roll : public QObject
@@ -25,6 +27,29 @@ private Q_SLOTS:
 };
 
 namespace {
+
+// A case's fakes: the window's controls and the services, each call logged in order into one
+// list, and the roll that runs on them.
+struct Fakes
+{
+    QStringList log;
+    FakeControls controls {log};
+    FakeServices services {log};
+
+    void roll() { Roll(controls, services).run(); }
+    /// Runs `act` at the `n`-th pump, as a player's event arriving during that frame would.
+    void atPump(int n, std::function<void()> act)
+    {
+        services.onPump = [this, n, act = std::move(act)] {
+            if (++m_pumps == n)
+                act();
+        };
+    }
+
+private:
+    int m_pumps = 0;
+};
+
 QStringList tenOf(const QString &total)
 {
     QStringList totals;
@@ -36,20 +61,18 @@ QStringList tenOf(const QString &total)
 
 void tst_Roll::callOrderAndTotals()
 {
-    QStringList log;
-    FakeControls controls(log);
-    FakeServices services(log);
-    controls.count = "3";
-    controls.sides = "20";
-    // Frame f draws (3f)/30, (3f + 1)/30 and (3f + 2)/30.
+    Fakes f;
+    f.controls.count = "3";
+    f.controls.sides = "20";
+    // Frame i draws (3i)/30, (3i + 1)/30 and (3i + 2)/30.
     for (int k = 0; k < 3 * Roll::frames; ++k)
-        services.draws << k / 30.0;
+        f.services.draws << k / 30.0;
     const QStringList expectedTotals {"4", "10", "16", "22", "28", "34", "40", "46", "52", "58"};
 
-    Roll(controls, services).run();
+    f.roll();
 
-    QCOMPARE(controls.results, expectedTotals);
-    QCOMPARE(controls.result, "58");
+    QCOMPARE(f.controls.results, expectedTotals);
+    QCOMPARE(f.controls.result, "58");
     // Each die is reseeded before its draw, the faces are read after the first draw, and the
     // frame's two other dice come in one batch of reseeded draws.
     QStringList expectedLog {"cue HAR233.WAV"};
@@ -62,33 +85,31 @@ void tst_Roll::callOrderAndTotals()
                     << "result " + total << "pause 100"
                     << "pump";
     }
-    QCOMPARE(log, expectedLog);
-    QCOMPARE(controls.sides, "20");
+    QCOMPARE(f.log, expectedLog);
+    QCOMPARE(f.controls.sides, "20");
 }
 
 void tst_Roll::batchesTakeEveryDieInOrder()
 {
-    QStringList log;
-    FakeControls controls(log);
-    FakeServices services(log);
+    Fakes f;
     // The first die, two full batches and a part: 1 + 512 + 512 + 175 dice. The k-th die of a
     // frame shows 100 when k is a multiple of 100 (draw 0.99), else 1 (draw 0).
     const int dice = 1 + 2 * int(Roll::drawsPerBatch) + 175;
-    controls.count = QString::number(dice);
-    controls.sides = "100";
+    f.controls.count = QString::number(dice);
+    f.controls.sides = "100";
     for (int frame = 0; frame < Roll::frames; ++frame) {
         for (int k = 0; k < dice; ++k)
-            services.draws << (k % 100 == 0 ? 0.99 : 0.0);
+            f.services.draws << (k % 100 == 0 ? 0.99 : 0.0);
     }
 
-    Roll(controls, services).run();
+    f.roll();
 
     // 12 dice show 100 (k = 0, 100, ..., 1100), the other 1188 show 1.
-    QCOMPARE(controls.results, tenOf("2388"));
-    QCOMPARE(log.mid(1, 7),
+    QCOMPARE(f.controls.results, tenOf("2388"));
+    QCOMPARE(f.log.mid(1, 7),
         QStringList({"number 1200", "reseed", "draw", "number 100", "reseededDraws 512",
             "reseededDraws 512", "reseededDraws 175"}));
-    QVERIFY(services.draws.isEmpty());
+    QVERIFY(f.services.draws.isEmpty());
 }
 
 void tst_Roll::outcomes_data()
@@ -174,141 +195,112 @@ void tst_Roll::outcomes()
     QFETCH(double, r);
     QFETCH(QStringList, totals);
     QFETCH(QString, failure);
-    QStringList log;
-    FakeControls controls(log);
-    FakeServices services(log);
-    controls.count = count;
-    controls.sides = sides;
-    services.constantDraw = r;
+    Fakes f;
+    f.controls.count = count;
+    f.controls.sides = sides;
+    f.services.constantDraw = r;
 
-    Roll(controls, services).run();
+    f.roll();
 
-    QCOMPARE(controls.results, totals);
-    QCOMPARE(controls.failures, failure.isEmpty() ? QStringList {} : QStringList {failure});
-    QCOMPARE(controls.result, totals.isEmpty() ? QString("0") : totals.last());
-    QTEST(controls.sides, "sidesAfter");
+    QCOMPARE(f.controls.results, totals);
+    QCOMPARE(f.controls.failures, failure.isEmpty() ? QStringList {} : QStringList {failure});
+    QCOMPARE(f.controls.result, totals.isEmpty() ? QString("0") : totals.last());
+    QTEST(f.controls.sides, "sidesAfter");
     // The cue comes first, whatever follows.
-    QCOMPARE(log.first(), "cue HAR233.WAV");
+    QCOMPARE(f.log.first(), "cue HAR233.WAV");
     if (!failure.isEmpty())
-        QCOMPARE(log.last(), "failure " + failure);
+        QCOMPARE(f.log.last(), "failure " + failure);
 }
 
 void tst_Roll::largeCountIsThrownWhole()
 {
-    QStringList log;
-    FakeControls controls(log);
-    FakeServices services(log);
-    services.logDice = false;
-    services.constantDraw = 0.99;
-    controls.count = "1e6";
-    controls.sides = "6";
+    Fakes f;
+    f.services.logDice = false;
+    f.services.constantDraw = 0.99;
+    f.controls.count = "1e6";
+    f.controls.sides = "6";
 
-    Roll(controls, services).run();
+    f.roll();
 
-    QCOMPARE(controls.results, tenOf("6000000"));
-    QCOMPARE(controls.failures, QStringList {});
+    QCOMPARE(f.controls.results, tenOf("6000000"));
+    QCOMPARE(f.controls.failures, QStringList {});
 }
 
 void tst_Roll::countChangedBetweenFrames()
 {
-    QStringList log;
-    FakeControls controls(log);
-    FakeServices services(log);
-    services.constantDraw = 0.5;
-    controls.sides = "1";
-    int pumps = 0;
-    services.onPump = [&] {
-        if (++pumps == 5)
-            controls.count = "3";
-    };
+    Fakes f;
+    f.services.constantDraw = 0.5;
+    f.controls.sides = "1";
+    f.atPump(5, [&] { f.controls.count = "3"; });
 
-    Roll(controls, services).run();
+    f.roll();
 
-    QCOMPARE(controls.results, QStringList({"1", "1", "1", "1", "1", "3", "3", "3", "3", "3"}));
+    QCOMPARE(f.controls.results, QStringList({"1", "1", "1", "1", "1", "3", "3", "3", "3", "3"}));
 }
 
 void tst_Roll::sidesTypedDuringRollAreNotStripped()
 {
-    QStringList log;
-    FakeControls controls(log);
-    FakeServices services(log);
-    services.constantDraw = 0.5;
-    controls.sides = "d8";
-    int pumps = 0;
-    services.onPump = [&] {
-        if (++pumps == 2)
-            controls.sides = "d12";
-    };
+    Fakes f;
+    f.services.constantDraw = 0.5;
+    f.controls.sides = "d8";
+    f.atPump(2, [&] { f.controls.sides = "d12"; });
 
-    Roll(controls, services).run();
+    f.roll();
 
-    QCOMPARE(controls.results, QStringList({"5", "5"}));
-    QCOMPARE(controls.failures, QStringList {"The number of faces \"d12\" is not a number."});
-    QCOMPARE(controls.result, "5");
+    QCOMPARE(f.controls.results, QStringList({"5", "5"}));
+    QCOMPARE(f.controls.failures, QStringList {"The number of faces \"d12\" is not a number."});
+    QCOMPARE(f.controls.result, "5");
 }
 
 void tst_Roll::failureInLaterFrameKeepsShownTotal()
 {
-    QStringList log;
-    FakeControls controls(log);
-    FakeServices services(log);
-    services.constantDraw = 0.5;
-    int pumps = 0;
-    services.onPump = [&] {
-        if (++pumps == 3)
-            controls.count = "";
-    };
+    Fakes f;
+    f.services.constantDraw = 0.5;
+    f.atPump(3, [&] { f.controls.count = ""; });
 
-    Roll(controls, services).run();
+    f.roll();
 
-    QCOMPARE(controls.results, QStringList({"4", "4", "4"}));
-    QCOMPARE(controls.result, "4");
-    QCOMPARE(controls.failures, QStringList {"The number of dice \"\" is not a number."});
-    QCOMPARE(log.filter("pause").size(), 3);
+    QCOMPARE(f.controls.results, QStringList({"4", "4", "4"}));
+    QCOMPARE(f.controls.result, "4");
+    QCOMPARE(f.controls.failures, QStringList {"The number of dice \"\" is not a number."});
+    QCOMPARE(f.log.filter("pause").size(), 3);
 }
 
 void tst_Roll::clickDuringRollNestsWholeRoll()
 {
-    QStringList log;
-    FakeControls controls(log);
-    FakeServices services(log);
-    controls.sides = "100";
+    Fakes f;
+    f.controls.sides = "100";
     // Draw k gives the total k + 1, so each total tells which draw made it.
     for (int k = 0; k < 2 * Roll::frames; ++k)
-        services.draws << k / 100.0 + 0.001;
-    Roll roll(controls, services);
-    int pumps = 0;
-    services.onPump = [&] {
-        if (++pumps == 1)
-            roll.run(); // the player pressed "Roll" again during the first frame
-    };
+        f.services.draws << k / 100.0 + 0.001;
+    Roll roll(f.controls, f.services);
+    // The player presses "Roll" again during the first frame.
+    f.atPump(1, [&] { roll.run(); });
 
     roll.run();
 
     QStringList expected {"1"};
     for (int k = 2; k <= 20; ++k)
         expected << QString::number(k);
-    QCOMPARE(controls.results, expected);
-    QCOMPARE(log.filter("cue").size(), 2);
+    QCOMPARE(f.controls.results, expected);
+    QCOMPARE(f.log.filter("cue").size(), 2);
     // The outer roll's tenth total is the result, not the nested roll's.
-    QCOMPARE(controls.result, "20");
+    QCOMPARE(f.controls.result, "20");
 }
 
 void tst_Roll::nested100DeepEndsOnOuterTenth()
 {
-    QStringList log;
-    FakeControls controls(log);
-    FakeServices services(log);
-    services.logDice = false;
-    controls.sides = "2000";
+    Fakes f;
+    f.services.logDice = false;
+    f.controls.sides = "2000";
     // Draw k shows the total k + 1, so each total tells which draw made it.
     for (int k = 0; k < 101 * Roll::frames; ++k)
-        services.draws << (k + 0.5) / 2000;
-    Roll roll(controls, services);
+        f.services.draws << (k + 0.5) / 2000;
+    Roll roll(f.controls, f.services);
     int depth = 1;
-    services.onPump = [&] {
+    f.services.onPump = [&] {
         // Every roll's first pump starts the next, until 101 rolls wait inside each other.
-        if (depth < 101 && controls.results.size() == depth) {
+        if (depth < 101 && f.controls.results.size() == depth) {
             ++depth;
             roll.run();
         }
@@ -316,31 +308,25 @@ void tst_Roll::nested100DeepEndsOnOuterTenth()
 
     roll.run();
 
-    QCOMPARE(controls.results.size(), 1010);
-    QCOMPARE(controls.results[100], "101"); // the hundredth nested roll's first frame
-    QCOMPARE(controls.results.mid(101, 9),
+    QCOMPARE(f.controls.results.size(), 1010);
+    QCOMPARE(f.controls.results[100], "101"); // the hundredth nested roll's first frame
+    QCOMPARE(f.controls.results.mid(101, 9),
         QStringList({"102", "103", "104", "105", "106", "107", "108", "109", "110"}));
-    QCOMPARE(controls.result, "1010"); // the outer roll's tenth frame comes last
-    QCOMPARE(log.filter("cue").size(), 101);
+    QCOMPARE(f.controls.result, "1010"); // the outer roll's tenth frame comes last
+    QCOMPARE(f.log.filter("cue").size(), 101);
 }
 
 void tst_Roll::closeDuringRoll()
 {
-    QStringList log;
-    FakeControls controls(log);
-    FakeServices services(log);
-    services.constantDraw = 0.5;
-    int pumps = 0;
-    services.onPump = [&] {
-        if (++pumps == 4)
-            controls.closed = true;
-    };
+    Fakes f;
+    f.services.constantDraw = 0.5;
+    f.atPump(4, [&] { f.controls.closed = true; });
 
-    Roll(controls, services).run();
+    f.roll();
 
-    QCOMPARE(controls.results.size(), 4);
-    QCOMPARE(log.last(), "pump");
-    QCOMPARE(log.filter("pump").size(), 4);
+    QCOMPARE(f.controls.results.size(), 4);
+    QCOMPARE(f.log.last(), "pump");
+    QCOMPARE(f.log.filter("pump").size(), 4);
 }
 
 QTEST_GUILESS_MAIN(tst_Roll)

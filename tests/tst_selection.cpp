@@ -33,9 +33,9 @@ void tst_Selection::actions_data()
         << QStringList {"text2 ", "kez 8"} << u""_s << u"6"_s;
     QTest::addRow("count Other: emptying the field keeps the count")
         << QStringList {"kez 8", "text2 1", "text2 "} << u"1"_s << u"6"_s;
-    QTest::addRow("count Other: typing 1 then 12")
+    QTest::addRow("count Other: clearing, then typing 1")
         << QStringList {"kez 8", "text2 ", "text2 1"} << u"1"_s << u"6"_s;
-    QTest::addRow("count Other: typing 12")
+    QTest::addRow("count Other: clearing, then typing 1 and 2")
         << QStringList {"kez 8", "text2 ", "text2 1", "text2 12"} << u"12"_s << u"6"_s;
     QTest::addRow("count Other: blanks are not empty")
         << QStringList {"kez 8", "text2   "} << u"  "_s << u"6"_s;

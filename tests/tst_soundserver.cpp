@@ -71,6 +71,14 @@ public:
         ask();
         return wait();
     }
+    bool running() const { return m_process.state() != QProcess::NotRunning; }
+    /// How many threads the player has now.
+    qsizetype threads() const
+    {
+        return QDir(QStringLiteral("/proc/%1/task").arg(m_process.processId()))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+            .size();
+    }
     /// Ends the run: whatever it printed besides the reports (nothing, when all went well).
     QByteArray finish()
     {
@@ -116,6 +124,8 @@ private Q_SLOTS:
     void quietSink_data();
     void quietSink();
     void twoCopiesAtOnce();
+    void frozenServer_data();
+    void frozenServer();
     void startUpLeavesTheServerAlone();
 
 private:
@@ -159,7 +169,8 @@ void tst_SoundServer::init()
 
 void tst_SoundServer::cleanup()
 {
-    // A muted or suspended sink is not left to the next test.
+    // A frozen server, a muted or suspended sink is not left to the next test.
+    QVERIFY(m_server->thaw());
     if (m_server->running()) {
         m_server->pactl(
             {QStringLiteral("set-sink-mute"), QStringLiteral("dice-null"), QStringLiteral("0")});
@@ -427,6 +438,92 @@ void tst_SoundServer::twoCopiesAtOnce()
     QCOMPARE(two.finish(), QByteArray());
 }
 
+void tst_SoundServer::frozenServer_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("thenKilled"); // else continued
+    QTest::addRow("before the first roll, continued") << "first" << false;
+    QTest::addRow("before a later roll, continued") << "later" << false;
+    QTest::addRow("in the middle of a cue, continued") << "middle" << false;
+    QTest::addRow("in the middle of a cue, killed and started again") << "middle" << true;
+}
+
+void tst_SoundServer::frozenServer()
+{
+    // A server that stops answering (stopped, hung in a debugger, stuck on a device) accepts
+    // connections and answers nothing; the client library waits on it with no time limit.
+    QFETCH(QString, when);
+    QFETCH(bool, thenKilled);
+    QTemporaryDir directory;
+    writeCue(directory, m_cueFile);
+    Player player(directory.path(), m_server->environment());
+    Player quitter(directory.path(), m_server->environment());
+    if (when != QLatin1String("first")) {
+        QCOMPARE(player.roll().result, 1); // the player's SDL is connected
+        QCOMPARE(quitter.roll().result, 1);
+    }
+    const double lengthMs = m_cue.lengthMs();
+
+    Player::Roll held;
+    if (when == QLatin1String("middle")) {
+        player.ask();
+        quitter.ask();
+        std::this_thread::sleep_for(200ms);
+        m_server->freeze();
+        held = player.wait();
+        quitter.wait();
+    } else {
+        m_server->freeze();
+        player.ask();
+        quitter.ask();
+        held = player.wait();
+        quitter.wait();
+    }
+    // The roll goes on at the latest two seconds after the cue's planned end, without sound.
+    QVERIFY2(held.result >= 0, "the roll did not go on");
+    QCOMPARE(held.result, 0);
+    QVERIFY2(held.ms() <= lengthMs + 2000 + 250, qPrintable(QString::number(held.ms())));
+    qInfo("the roll with the server frozen: %.1f ms for a cue of %.1f ms", held.ms(), lengthMs);
+
+    // While the server stays frozen, every further roll goes on at once, and none leaves a
+    // thread behind.
+    const qsizetype threads = player.threads();
+    double slowest = 0;
+    for (int i = 0; i < 10; ++i) {
+        const Player::Roll next = player.roll();
+        QCOMPARE(next.result, 0);
+        slowest = std::max(slowest, next.ms());
+    }
+    qInfo("10 more rolls with the server frozen: the slowest %.1f ms", slowest);
+    QVERIFY2(slowest < 100, qPrintable(QString::number(slowest)));
+    QCOMPARE(player.threads(), threads);
+
+    // A player may end the program meanwhile.
+    const auto quitStart = Clock::now();
+    QCOMPARE(quitter.finish(), QByteArray());
+    QVERIFY2(!quitter.running(), "the program did not end while the server was frozen");
+    qInfo("ended with the server frozen in %.1f ms", msBetween(quitStart, Clock::now()));
+
+    if (thenKilled) {
+        m_server->kill();
+        QString error;
+        QVERIFY2(m_server->start(&error), qPrintable(error));
+    } else {
+        QVERIFY(m_server->thaw());
+    }
+    // A while later, as a player rolls again, the cue is heard once more, whole and on time.
+    std::this_thread::sleep_for(1s);
+    MonitorRecorder recorder(m_cue.rate, m_cue.channels);
+    QVERIFY(startRecording(recorder));
+    const Player::Roll back = player.roll();
+    std::this_thread::sleep_for(300ms);
+    recorder.stop();
+    QCOMPARE(back.result, 1);
+    checkDuration(back, lengthMs, "the roll after the server answered again");
+    checkHeard(m_cue, recorder, back, "the roll after the server answered again");
+    QCOMPARE(player.finish(), QByteArray());
+}
+
 void tst_SoundServer::startUpLeavesTheServerAlone()
 {
     QProcess program;
@@ -446,8 +543,9 @@ void tst_SoundServer::startUpLeavesTheServerAlone()
     program.kill();
     program.waitForFinished();
     QVERIFY(!mapped.isEmpty());
-    QVERIFY2(!mapped.contains("libSDL2"), "SDL was loaded at start-up");
-    QVERIFY2(!mapped.contains("libpulse"), "the pulse client library was loaded at start-up");
+    // SDL is loaded once the window is up, so that the first roll does not wait for it; the
+    // server is reached only by the first roll.
+    QVERIFY2(mapped.contains("libSDL2"), "SDL was not loaded ahead of the first roll");
     QVERIFY(!clients.isEmpty());
     QVERIFY2(!clients.contains(QStringLiteral("application.process.id = \"%1\"").arg(pid)),
         "the program connected to the server at start-up");

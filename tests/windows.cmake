@@ -31,3 +31,17 @@ find_program(DICE_OBJDUMP ${MINGW_TRIPLE}-objdump REQUIRED)
 add_test(NAME program_file COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_program_file.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_OBJDUMP} ${CMAKE_RC_COMPILER})
 set_tests_properties(program_file PROPERTIES SKIP_RETURN_CODE 77)
+
+# The window on the windows platform, on an X server with a window manager, at 96, 144 and 192
+# DPI, each in a Wine prefix of its own: the real program (client area, the Motif hints Wine
+# derives from the Win32 styles, a screenshot), the frame from inside (styles, system menu,
+# maximise and size requests) and the look's measures at that DPI.
+add_executable(tst_form1_frame_windows tst_form1_frame_windows.cpp)
+target_link_libraries(tst_form1_frame_windows PRIVATE test_support window)
+target_compile_definitions(tst_form1_frame_windows PRIVATE NOMINMAX WIN32_LEAN_AND_MEAN)
+foreach(dpi 96 144 192)
+    add_test(NAME windows_window_${dpi} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_window.sh
+        ${PROJECT_BINARY_DIR} ${dpi} $<TARGET_FILE:quellmark-dice>
+        $<TARGET_FILE:tst_form1_frame_windows> $<TARGET_FILE:tst_form1_look>)
+    set_tests_properties(windows_window_${dpi} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()

@@ -69,9 +69,8 @@ QAccessibleInterface *accessibleChoice(const QString &className, QObject *object
 // The caption is set here, not by QPushButton: setting it tells assistive technologies, which
 // would then describe the choice as a plain push button, before this constructor has made it a
 // ChoiceButton.
-ChoiceButton::ChoiceButton(std::int16_t index, const QString &caption, QWidget *parent)
+ChoiceButton::ChoiceButton(const QString &caption, QWidget *parent)
     : QPushButton(parent)
-    , m_index(index)
 {
     static const bool described = [] {
         QAccessible::installFactory(accessibleChoice);

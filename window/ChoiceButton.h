@@ -2,21 +2,17 @@
 
 #include <QPushButton>
 
-#include <cstdint>
-
 /// One choice of an option array: a push button that stays down while it is selected, its
-/// caption drawn right-justified. Its index in the array is also the value it stands for. Its
-/// face has its palette's Button colour, Dark while it is down; the caption and the keyboard
-/// focus mark have ButtonText. To assistive technologies it is what it does: one of a group of
-/// exclusive choices (a radio button), checked while it is selected.
+/// caption drawn right-justified. Its index in the array, the value it stands for, is its id in
+/// the array's button group. Its face has its palette's Button colour, Dark while it is down;
+/// the caption and the keyboard focus mark have ButtonText. To assistive technologies it is what
+/// it does: one of a group of exclusive choices (a radio button), checked while it is selected.
 class ChoiceButton : public QPushButton
 {
     Q_OBJECT
 
 public:
-    ChoiceButton(std::int16_t index, const QString &caption, QWidget *parent);
-
-    std::int16_t index() const { return m_index; }
+    ChoiceButton(const QString &caption, QWidget *parent);
 
     /// Makes every choice of the group a tab stop of its own.
     void keepGroupInTabChain();
@@ -24,7 +20,4 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-
-private:
-    std::int16_t m_index;
 };

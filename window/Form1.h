@@ -6,8 +6,6 @@
 
 #include <QWidget>
 
-#include <string_view>
-
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -43,32 +41,22 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Each builds its part of the window from the layout table in Form1.cpp.
-    void setUpWindow();
-    void createRollAndResult();
-    void createDieGroup();
-    void createCountGroup();
-    QLineEdit *createGroup(std::u16string_view name, QButtonGroup *choices);
-    void createHiddenLabels();
-    void setTabOrder();
     void connectEvents();
     void roll();
-
     void putBackWhenForced();
-    void fitResultFont();
+    void fitTotalFont();
 
-    QPushButton *m_command1;
-    QButtonGroup *m_kez;
-    QButtonGroup *m_tip;
-    QLineEdit *m_text1;
-    QLineEdit *m_text2;
-    QLabel *m_label1;
-    QLabel *m_label2;
-    TotalLabel *m_result;
+    QPushButton *m_rollButton;
+    QButtonGroup *m_countChoices;
+    QButtonGroup *m_dieChoices;
+    QLineEdit *m_dieField; // an "Other" die's faces
+    QLineEdit *m_countField; // an "Other" number of dice
+    QLabel *m_countLabel; // hidden: the number of dice chosen
+    QLabel *m_sidesLabel; // hidden: the die chosen
+    TotalLabel *m_total;
     bool m_closed = false;
     bool m_activationAsked = false;
     int m_rollsRunning = 0; // more than one while a roll runs in another's event pump
-    int m_clientTop = 0; // the height of the window's own title bar, where it has one
     Selection m_selection;
     Roll m_roll;
 };

@@ -3,8 +3,8 @@
 #include <QGroupBox>
 
 /// A group box without a caption, drawn as an etched frame. The style's own group box frame is
-/// a picture, and reading the first picture loads every image format plugin of Qt: a tenth of
-/// the time the window takes to appear.
+/// a picture, and reading the first picture loads every image format plugin of Qt, which slows
+/// the window's first appearance.
 class GroupFrame : public QGroupBox
 {
     Q_OBJECT

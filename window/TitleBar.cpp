@@ -17,7 +17,7 @@ QRect TitleBar::closeBox() const
 
 void TitleBar::paintEvent(QPaintEvent *)
 {
-    // Drawn in the bar's own palette, set with the window's layout, the same in every desktop
+    // Drawn in the bar's own palette, set with the window's looks, the same in every desktop
     // palette.
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));

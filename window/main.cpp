@@ -1,6 +1,7 @@
 #include "platform/FontPreload.h"
 #include "platform/Os.h"
 #include "platform/RuntimeServices.h"
+#include "platform/SoundPreload.h"
 #include "window/Form1.h"
 
 #include <QApplication>
@@ -31,5 +32,6 @@ int main(int argc, char *argv[])
     // at its next event pump, and the status is 0.
     os::onEndRequest(&form, [&form] { form.close(); });
     form.show();
+    prepareSoundAfterFirstFrame(form.windowHandle());
     return application.exec();
 }

@@ -51,7 +51,6 @@ bool MonitorRecorder::start(QString *error)
         return false;
     }
     m_stream = std::move(stream);
-    m_connected = true;
     m_thread = std::thread([this] { run(); });
     return true;
 }
@@ -70,11 +69,8 @@ void MonitorRecorder::run()
     std::int64_t frames = 0;
     while (!m_stopping) {
         int code = 0;
-        if (pa_simple_read(m_stream->simple, block.data(), block.size() * sizeof(float), &code)
-            < 0) {
-            m_connected = false;
-            return;
-        }
+        if (pa_simple_read(m_stream->simple, block.data(), block.size() * sizeof(float), &code) < 0)
+            return; // the server went away: the recording ends with what came before
         // What the server says the block waited since the sink played its last frame.
         const pa_usec_t latency = pa_simple_get_latency(m_stream->simple, &code);
         const Clock::time_point arrived

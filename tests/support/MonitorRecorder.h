@@ -40,8 +40,6 @@ public:
     Clock::time_point timeOf(std::int64_t frame) const;
     /// The last frame played at or before `time` (0 when none was).
     std::int64_t frameAt(Clock::time_point time) const;
-    /// False once the server went away in the middle of the recording.
-    bool connected() const { return m_connected; }
 
 private:
     struct Block
@@ -57,7 +55,6 @@ private:
     std::unique_ptr<Stream> m_stream;
     std::thread m_thread;
     std::atomic<bool> m_stopping {false};
-    std::atomic<bool> m_connected {false};
     mutable std::mutex m_mutex;
     std::vector<float> m_samples;
     std::vector<Block> m_blocks;

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-/// The program's real services with the sound cue replaced by a counter, so a window test can
-/// roll without an audio device and see each frame at its pump.
+/// The program's real services with the sound cue replaced by a counter, so a window test or a
+/// benchmark can roll without an audio device and see each frame at its pump.
 class QuietServices : public RuntimeServices
 {
 public:
@@ -16,8 +16,10 @@ public:
     std::function<void()> onPump;
     /// Runs while the cue "plays": no event is processed meanwhile.
     std::function<void()> onCue;
-    /// When set, the pause lasts this long instead of what the roll asks for.
+    /// When set, the pause lasts this long instead of what the roll asks for; 0 skips it.
     std::optional<std::uint32_t> pauseMs;
+    /// When false, the pump processes nothing: what is left of a roll is its dice.
+    bool pumpsEvents = true;
 
     bool playSoundCue(const QString &) override
     {
@@ -28,13 +30,15 @@ public:
     }
     void pause(std::uint32_t milliseconds) override
     {
-        RuntimeServices::pause(pauseMs.value_or(milliseconds));
+        if (pauseMs != 0u)
+            RuntimeServices::pause(pauseMs.value_or(milliseconds));
     }
     void pumpEvents() override
     {
         ++pumps;
         if (onPump)
             onPump();
-        RuntimeServices::pumpEvents();
+        if (pumpsEvents)
+            RuntimeServices::pumpEvents();
     }
 };

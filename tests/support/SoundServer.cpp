@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <csignal>
+
 namespace {
 
 // WirePlumber's usual configuration asks the session bus for device reservation, the portal and
@@ -170,14 +172,19 @@ bool SoundServer::start(QString *error)
                     QStringLiteral("--channels=2"), QStringLiteral("--stream-name=keep-alive"),
                     QStringLiteral("/dev/zero")}))
             return fail(QStringLiteral("no keep-alive stream"));
-        // The step already begun ends now, and the next ones are the stream's.
-        const auto resumed = [&] { return sinkState() == QLatin1String("RUNNING"); };
-        pactl({QStringLiteral("suspend-sink"), QStringLiteral("dice-null"), QStringLiteral("1")});
-        pactl({QStringLiteral("suspend-sink"), QStringLiteral("dice-null"), QStringLiteral("0")});
-        if (!waitFor(resumed, 10'000))
+        m_keepAlive = m_processes.back().get();
+        if (!stepWithKeepAlive())
             return fail(QStringLiteral("the null sink did not run with the keep-alive stream"));
     }
     return true;
+}
+
+bool SoundServer::stepWithKeepAlive()
+{
+    // The step already begun ends now, and the next ones are the keep-alive stream's.
+    pactl({QStringLiteral("suspend-sink"), QStringLiteral("dice-null"), QStringLiteral("1")});
+    pactl({QStringLiteral("suspend-sink"), QStringLiteral("dice-null"), QStringLiteral("0")});
+    return waitFor([&] { return sinkState() == QLatin1String("RUNNING"); }, 10'000);
 }
 
 bool SoundServer::running() const
@@ -191,6 +198,36 @@ bool SoundServer::running() const
     return true;
 }
 
+void SoundServer::signalServer(int signal) const
+{
+    for (const auto &process : m_processes) {
+        // The keep-alive stream is a client, not the server.
+        if (process.get() == m_keepAlive)
+            continue;
+        // A process that has ended has no id (0 would name our own process group).
+        if (const qint64 pid = process->processId(); pid > 0)
+            ::kill(pid_t(pid), signal);
+    }
+}
+
+void SoundServer::freeze()
+{
+    signalServer(SIGSTOP);
+    m_frozen = true;
+}
+
+bool SoundServer::thaw()
+{
+    if (!m_frozen)
+        return true;
+    signalServer(SIGCONT);
+    m_frozen = false;
+    if (!waitFor([&] { return pactl({QStringLiteral("info")}).has_value(); }, 10'000))
+        return false;
+    // Stopped, PulseAudio's null sink fell out of the keep-alive stream's steps.
+    return !m_keepAlive || stepWithKeepAlive();
+}
+
 void SoundServer::kill()
 {
     for (const auto &process : m_processes)
@@ -198,10 +235,17 @@ void SoundServer::kill()
     for (const auto &process : m_processes)
         process->waitForFinished(5000);
     m_processes.clear();
+    m_frozen = false;
+    m_keepAlive = nullptr;
 }
 
 void SoundServer::stop()
 {
+    // A stopped process would end only once continued.
+    if (m_frozen)
+        signalServer(SIGCONT);
+    m_frozen = false;
+    m_keepAlive = nullptr;
     // The pulse front end first, then the session manager, then PipeWire itself.
     for (auto it = m_processes.rbegin(); it != m_processes.rend(); ++it) {
         (*it)->terminate();

@@ -37,6 +37,12 @@ public:
     /// Stops the server in order.
     void stop();
     bool running() const;
+    /// Holds every process of the server still (SIGSTOP), as a hung server: its sockets accept
+    /// connections and answer nothing.
+    void freeze();
+    /// Lets them go on (SIGCONT); true once the server answers pactl again and its null sink
+    /// runs as after start().
+    bool thaw();
 
     /// The environment in which a client reaches this server and no other.
     QProcessEnvironment environment() const;
@@ -48,8 +54,12 @@ public:
 private:
     bool startProcess(const QString &program, const QStringList &arguments);
     bool waitFor(const std::function<bool()> &ready, int milliseconds) const;
+    void signalServer(int signal) const;
+    bool stepWithKeepAlive();
 
     const Kind m_kind;
     QTemporaryDir m_root;
     std::vector<std::unique_ptr<QProcess>> m_processes;
+    bool m_frozen = false;
+    const QProcess *m_keepAlive = nullptr; // PulseAudio's stream of silence into the null sink
 };

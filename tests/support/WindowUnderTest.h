@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/FindWidget.h"
 #include "support/QuietServices.h"
 #include "window/Form1.h"
 
@@ -44,10 +45,7 @@ public:
     template<typename T = QWidget>
     T *find(const QString &name) const
     {
-        T *widget = form->findChild<T *>(name);
-        if (!widget)
-            qFatal("no widget called %s", qPrintable(name));
-        return widget;
+        return findWidget<T>(*form, name);
     }
     QAbstractButton *option(const char *array, int index) const
     {

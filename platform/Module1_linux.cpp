@@ -4,6 +4,8 @@
 #include "platform/SoundLookup.h"
 #include "platform/WavePlayer.h"
 
+#include <QFile>
+
 namespace Module1 {
 
 std::int32_t PlaySoundA(const char *name, std::uint32_t module, std::uint32_t flags)
@@ -13,8 +15,9 @@ std::int32_t PlaySoundA(const char *name, std::uint32_t module, std::uint32_t fl
     (void)flags;
     if (!name)
         return 0;
+    // The 8-bit name is a file name here, in the file system's encoding.
     const QString path
-        = soundlookup::find(QString::fromLocal8Bit(name), soundlookup::searchDirectories());
+        = soundlookup::find(QFile::decodeName(name), soundlookup::searchDirectories());
     if (path.isEmpty())
         return 0;
     return waveplayer::play(path) ? 1 : 0;

@@ -1,0 +1,102 @@
+# The tests of the Linux build: its sound back end, the window on X11 and Wayland under the window
+# managers people run, the installed tree, and the cue through real sound servers.
+
+add_executable(cue_player support/cue_player.cpp)
+target_link_libraries(cue_player PRIVATE platform)
+dice_test(module1 LIBS platform)
+target_compile_definitions(tst_module1 PRIVATE CUE_PLAYER="$<TARGET_FILE:cue_player>")
+add_dependencies(tst_module1 cue_player)
+
+dice_test(form1 LIBS window)
+set_tests_properties(form1 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# The real program under Xvfb and openbox, which the test starts itself.
+add_test(NAME x11_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11_window.sh
+    $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
+set_tests_properties(x11_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# What a blind player hears of the real program: Orca under Xvfb, with the buses and the sound
+# server for its speech that the test starts.
+add_test(NAME screen_reader COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/screen_reader.sh
+    $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
+set_tests_properties(screen_reader PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
+# The frame's hints, the title's encoding and the launch's id on an X server of the test's own,
+# as a launcher starts a program: with DESKTOP_STARTUP_ID set.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
+add_executable(tst_x11 tst_x11.cpp)
+target_link_libraries(tst_x11 PRIVATE test_support platform Qt6::Gui PkgConfig::X11 PkgConfig::XCB)
+add_test(NAME x11 COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/under_x.sh $<TARGET_FILE:tst_x11>)
+set_tests_properties(x11 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 ENVIRONMENT
+    "QT_QPA_PLATFORM=xcb;DESKTOP_STARTUP_ID=tst-x11_TIME42;DICE_TEST_STARTUP_ID=tst-x11_TIME42")
+
+# Without a display the program says so in one line and exits with status 1, instead of aborting.
+add_test(NAME no_display COMMAND sh -c [[
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$0" 2>&1); rc=$?
+echo "$out"
+[ "$rc" -eq 1 ] && [ "$(printf '%s' "$out" | wc -l)" -eq 0 ] && [ "${out#*no display}" != "$out" ]
+]] $<TARGET_FILE:quellmark-dice>)
+
+add_test(NAME install_tree COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install_tree.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(install_tree PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+dice_test(form1_hostile LIBS window)
+set_tests_properties(form1_hostile PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+
+# What the player sees, from the window's pixels, at the scale factors of common screens.
+dice_test(form1_look LIBS window)
+set_tests_properties(form1_look PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+foreach(scale 1.25 1.5 2)
+    add_test(NAME form1_look_x${scale} COMMAND tst_form1_look)
+    set_tests_properties(form1_look_x${scale} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${scale}")
+endforeach()
+
+# The real program on Wayland alone, under weston, which the test starts inside Xvfb.
+add_test(NAME wayland_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wayland_window.sh
+    $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
+set_tests_properties(wayland_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The real program under the window managers people run, each started by the test under Xvfb.
+foreach(wm openbox fluxbox icewm xfwm4)
+    add_test(NAME window_manager_${wm} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_manager.sh
+        $<TARGET_FILE:quellmark-dice> ${wm})
+    set_tests_properties(window_manager_${wm} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()
+
+# SIGTERM, SIGINT and SIGHUP end the real program with status 0, idle, during a roll and the cue.
+add_test(NAME end_requests COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/end_requests.sh
+    $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
+set_tests_properties(end_requests PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# A display that is set but cannot be reached is named in one line, and the status is 1.
+add_test(NAME unreachable_display COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/unreachable_display.sh
+    $<TARGET_FILE:quellmark-dice>)
+
+# The cue through a real sound server that the test starts, PipeWire and PulseAudio, recorded at
+# the null sink's monitor.
+add_executable(tst_soundserver tst_soundserver.cpp)
+target_link_libraries(tst_soundserver PRIVATE sound_server_support)
+target_compile_definitions(tst_soundserver PRIVATE CUE_PLAYER="$<TARGET_FILE:cue_player>"
+    DICE_CUE="${DICE_CUE}" DICE_PROGRAM="$<TARGET_FILE:quellmark-dice>")
+add_dependencies(tst_soundserver cue_player sound_cue quellmark-dice)
+foreach(server pipewire pulseaudio)
+    add_test(NAME sound_${server} COMMAND tst_soundserver)
+    # Alone: the cases time the cue to a few milliseconds, which a busy machine blurs.
+    set_tests_properties(sound_${server} PROPERTIES ENVIRONMENT "DICE_SOUND_SERVER=${server}"
+        RUN_SERIAL TRUE LABELS sound_server TIMEOUT 300)
+endforeach()
+
+# A random session of a player who never stops, on the real window; longest under the sanitizers.
+# By hand: tst_form1_session --seconds 3600 [--seed N].
+if(DICE_SANITIZE)
+    set(session_seconds 60)
+else()
+    set(session_seconds 15)
+endif()
+add_executable(tst_form1_session tst_form1_session.cpp)
+target_link_libraries(tst_form1_session PRIVATE test_support window)
+add_test(NAME form1_session COMMAND tst_form1_session --seconds ${session_seconds})
+set_tests_properties(form1_session PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)

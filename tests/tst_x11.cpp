@@ -1,0 +1,168 @@
+// What the window tells an X11 window manager beyond what Qt says: the launch that started it,
+// the title in the encoding old readers expect, and the frame's functions. Run on an X server
+// of its own (tests/support/under_x.sh), with DESKTOP_STARTUP_ID set as a launcher sets it.
+
+#include "platform/Os.h"
+#include "platform/X11_linux.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct Property
+{
+    QByteArray type;
+    int format = 0;
+    QByteArray value;
+};
+
+QByteArray atomName(xcb_connection_t *connection, xcb_atom_t atom)
+{
+    xcb_get_atom_name_reply_t *reply
+        = xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr);
+    if (!reply)
+        return {};
+    const QByteArray name(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+    std::free(reply);
+    return name;
+}
+
+// The window's property as the X server holds it.
+Property windowProperty(QWindow &window, const char *name)
+{
+    xcb_connection_t *connection = x11::application()->connection();
+    const char *const names[] = {name};
+    const auto [atom] = x11::atoms(connection, names);
+    const xcb_get_property_cookie_t cookie = xcb_get_property(
+        connection, 0, xcb_window_t(window.winId()), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024);
+    Property result;
+    if (xcb_get_property_reply_t *reply = xcb_get_property_reply(connection, cookie, nullptr)) {
+        result.type
+            = reply->type == XCB_ATOM_NONE ? QByteArray() : atomName(connection, reply->type);
+        result.format = reply->format;
+        result.value = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+            xcb_get_property_value_length(reply));
+        std::free(reply);
+    }
+    return result;
+}
+
+// A text property read back as Xlib reads it for a window manager, in UTF-8.
+QString decoded(const Property &name)
+{
+    Display *display = x11::application()->display();
+    XTextProperty text {};
+    const QByteArray value = name.value;
+    text.value = reinterpret_cast<unsigned char *>(const_cast<char *>(value.constData()));
+    text.encoding = XInternAtom(display, name.type.constData(), False);
+    text.format = name.format;
+    text.nitems = (unsigned long)value.size();
+    char **list = nullptr;
+    int count = 0;
+    if (Xutf8TextPropertyToTextList(display, &text, &list, &count) < Success || count < 1)
+        return QStringLiteral("(not decoded)");
+    const QString result = QString::fromUtf8(list[0]);
+    XFreeStringList(list);
+    return result;
+}
+
+} // namespace
+
+class tst_X11 : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void startupIdNamesTheWindow();
+    void titleInWmName_data();
+    void titleInWmName();
+    void frameFunctions_data();
+    void frameFunctions();
+};
+
+void tst_X11::initTestCase()
+{
+    QVERIFY2(x11::application(), "not on an X server");
+    QVERIFY(!qEnvironmentVariableIsEmpty("DICE_TEST_STARTUP_ID"));
+}
+
+void tst_X11::startupIdNamesTheWindow()
+{
+    // Qt's X11 plugin has taken DESKTOP_STARTUP_ID out of the environment by now, and nothing
+    // else in this program read it first: the window is named in it all the same.
+    QVERIFY(qEnvironmentVariableIsEmpty("DESKTOP_STARTUP_ID"));
+    QWindow window;
+    window.setTitle(QStringLiteral("launched"));
+    os::keepFrameAsDesigned(&window);
+    const Property launch = windowProperty(window, "_NET_STARTUP_ID");
+    QCOMPARE(launch.type, QByteArray("UTF8_STRING"));
+    QCOMPARE(launch.value, qgetenv("DICE_TEST_STARTUP_ID"));
+}
+
+void tst_X11::titleInWmName_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QByteArray>("type");
+
+    QTest::addRow("Latin-1: STRING")
+        << QStringLiteral("Quellmark Dice Rolling System \u00e3") << QByteArray("STRING");
+    QTest::addRow("beyond Latin-1: COMPOUND_TEXT")
+        << QStringLiteral("W\u00fcrfel \u2013 \u03ba\u03cd\u03b2\u03bf\u03c2")
+        << QByteArray("COMPOUND_TEXT");
+}
+
+void tst_X11::titleInWmName()
+{
+    QFETCH(QString, title);
+    QFETCH(QByteArray, type);
+
+    QWindow window;
+    window.setTitle(title);
+    // Again and again, as before every show: each time the same name.
+    for (int i = 0; i < 3; ++i)
+        os::keepFrameAsDesigned(&window);
+    const Property name = windowProperty(window, "WM_NAME");
+    QCOMPARE(name.type, type);
+    QCOMPARE(name.format, 8);
+    QCOMPARE(decoded(name), title);
+}
+
+void tst_X11::frameFunctions_data()
+{
+    QTest::addColumn<Qt::WindowFlags>("flags");
+    QTest::addColumn<quint32>("functions");
+
+    // Move, and close where the window has a close box: no resize, minimise or maximise.
+    const Qt::WindowFlags framed = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    QTest::addRow("with a close box") << (framed | Qt::WindowCloseButtonHint) << quint32(0x24);
+    QTest::addRow("without") << framed << quint32(0x04);
+}
+
+void tst_X11::frameFunctions()
+{
+    QFETCH(Qt::WindowFlags, flags);
+    QFETCH(quint32, functions);
+
+    QWindow window;
+    window.setFlags(flags);
+    os::keepFrameAsDesigned(&window);
+    const Property motif = windowProperty(window, "_MOTIF_WM_HINTS");
+    QCOMPARE(motif.format, 32);
+    QCOMPARE(motif.value.size(), qsizetype(5 * sizeof(quint32)));
+    const auto *hints = reinterpret_cast<const quint32 *>(motif.value.constData());
+    QCOMPARE(hints[0], quint32(0x3)); // functions and decorations are given
+    QCOMPARE(hints[1], functions);
+    QCOMPARE(hints[2], quint32(0x1a)); // border, title and window menu
+}
+
+QTEST_MAIN(tst_X11)
+#include "tst_x11.moc"
