@@ -17,7 +17,7 @@ set -euo pipefail
 program=$1
 cue=$2
 
-for tool in Xvfb openbox xdotool dbus-daemon dbus-send orca pulseaudio pactl script; do
+for tool in Xvfb openbox xdotool wmctrl dbus-daemon dbus-send orca pulseaudio pactl script; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed"
         exit 77
@@ -36,7 +36,7 @@ source "$here/support/x_session.sh"
 work=$(mktemp -d)
 log="$work/orca.log"
 children=() # started here, stopped in the reverse order
-app=""
+app="" window=""
 
 # Whether process PID has ended (a process whose parent has ended may stay a zombie here).
 ended() { [[ "$(ps -o stat= -p "$1" 2>/dev/null)" != [^Z]* ]]; }
@@ -181,6 +181,9 @@ start_program() {
     (cd "$work/cwd" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" exec "$program") \
         >/dev/null 2>"$work/stderr" &
     app=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Quellmark' \
+        | head -1 || true)
+    [[ -n "$window" ]] || fail "the window did not appear"
 }
 # What Orca says when the window opens, as it always has.
 opening="Quellmark Dice Rolling System ã. | Number of dice panel. | Other number of dice, count text. | 1."
@@ -295,10 +298,13 @@ told=$(bus_lines)
 rm -f "$work/out.raw"
 xdotool key space
 wait_until 30 test -s "$work/out.raw" || fail "the roll's cue did not start"
-xdotool key alt+F4
+# Closed by the window manager, as from its close box: a key pressed to close it would still wait
+# in Qt's accessibility bridge for Orca's answer when the program ends, and AddressSanitizer
+# reports the copy that Qt keeps of it meanwhile.
+wmctrl -i -c "$window"
 wait_until 30 ended "$app" || fail "the program did not end when its window was closed"
 wait "$app" || fail "the program ended with status $?"
-app=""
+app="" window=""
 start_program
 wait_for_speech "$before" "^1\.$" || fail "Orca said nothing of the window opened again"
 heard=$(said_since "$before")
