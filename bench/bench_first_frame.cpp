@@ -186,12 +186,8 @@ Difference fromSettled(const std::vector<Frame> &seen, std::size_t first)
 
 int main(int argc, char **argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string name = "startup";
-    if (args.size() >= 2 && args[0] == "--name") {
-        name = args[1];
-        args.erase(args.begin(), args.begin() + 2);
-    }
+    const WatchArguments arguments(argc, argv);
+    const std::vector<std::string> &args = arguments.rest;
     if (args.size() < 2) {
         std::fprintf(
             stderr, "usage: bench_first_frame [--name NAME] PROGRAM DIRECTORY [SECONDS]\n");
@@ -214,7 +210,7 @@ int main(int argc, char **argv)
     }
     const Difference d = fromSettled(captured->seen, *first);
     std::printf("%s, first frame: %ld pixels unlike the settled window (frame %02zu at %.1f ms",
-        name.c_str(), d.pixels, *first, captured->seen[*first].ms);
+        arguments.name.c_str(), d.pixels, *first, captured->seen[*first].ms);
     d.print();
     std::printf(", goal 0)\n");
     return d.pixels == 0 ? 0 : 1;

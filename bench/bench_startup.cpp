@@ -169,12 +169,8 @@ int measure(ScreenWatch &watch, const std::string &name, const std::string &prog
 
 int main(int argc, char **argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    std::string name = "startup";
-    if (args.size() >= 2 && args[0] == "--name") {
-        name = args[1];
-        args.erase(args.begin(), args.begin() + 2);
-    }
+    const WatchArguments arguments(argc, argv);
+    const std::vector<std::string> &args = arguments.rest;
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: bench_startup [--name NAME] PROGRAM BARE_WINDOW [RUNS]\n");
         return 2;
@@ -185,5 +181,5 @@ int main(int argc, char **argv)
         return 1;
     }
     return measure(
-        watch, name, args[0], args[1], args.size() > 2 ? std::atoi(args[2].c_str()) : 41);
+        watch, arguments.name, args[0], args[1], args.size() > 2 ? std::atoi(args[2].c_str()) : 41);
 }

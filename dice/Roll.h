@@ -37,8 +37,8 @@ public:
     static double dieValue(double sides, double r)
     {
         const double product = sides * r;
-        // The usual die without the general floor, which costs a tenth of a die: the floor of a
-        // number from 0 to 2^62 is its truncation, exact in a 64-bit integer.
+        // The usual die without the general floor, a call that shows in a frame of many dice: the
+        // floor of a number from 0 to 2^62 is its truncation, exact in a 64-bit integer.
         if (product >= 0 && product < 0x1p62)
             return double(std::int64_t(product)) + 1;
         return std::floor(product) + 1;

@@ -4,11 +4,11 @@
 
 #include <system_error>
 
-// fontconfig parses some seventy configuration files and maps its caches before the first font
-// can be chosen: about 6 ms, which Qt would spend on the window's thread when the window first
-// asks for a font. Started before the application connects to the display, the reading runs
-// alongside that. fontconfig sets up its configuration atomically, so Qt's own call finds it
-// ready, or, if it came first, one of the two is dropped and nothing else changes.
+// fontconfig parses its configuration files and maps its caches before the first font can be
+// chosen, work that Qt would do on the window's thread when the window first asks for a font,
+// in the middle of the start-up. Started before the application connects to the display, the
+// reading runs alongside that. fontconfig sets up its configuration atomically, so Qt's own call
+// finds it ready, or, if it came first, one of the two is dropped and nothing else changes.
 FontPreload::FontPreload()
 {
     try {

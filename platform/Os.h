@@ -14,9 +14,6 @@ namespace os {
 /// Sleeps until `milliseconds` from now have passed, resuming after signals.
 void sleepFor(std::uint32_t milliseconds);
 
-/// Keeps the audio libraries that SDL loads from writing their own diagnostics to stderr.
-void silenceAudioLibraries();
-
 /// The directory that holds the running program, or "" when it cannot be told.
 std::string executableDirectory();
 

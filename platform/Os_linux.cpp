@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -38,24 +37,6 @@ void sleepFor(std::uint32_t milliseconds)
     }
     // An absolute deadline: a signal in the middle does not stretch the pause when resumed.
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) { }
-}
-
-namespace {
-void quietAlsaHandler(const char *, int, const char *, int, const char *, ...) { }
-} // namespace
-
-void silenceAudioLibraries()
-{
-    // libasound prints "ALSA lib ... cannot find card" lines when there is no sound card. SDL
-    // opens the same shared object later, so a handler set on it here stays in force.
-    using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
-    using SetHandler = int (*)(Handler);
-    void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!alsa)
-        return;
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-        set(&quietAlsaHandler);
-    // Deliberately not closed: SDL will use the library, and the handler must stay installed.
 }
 
 std::string executableDirectory()

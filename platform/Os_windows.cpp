@@ -22,11 +22,6 @@ void sleepFor(std::uint32_t milliseconds)
         std::this_thread::sleep_until(deadline);
 }
 
-void silenceAudioLibraries()
-{
-    // The system's sound service prints nothing of its own.
-}
-
 std::string executableDirectory()
 {
     // In UTF-8, as the other systems give it; a path longer than MAX_PATH is asked for again.

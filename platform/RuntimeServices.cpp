@@ -41,8 +41,9 @@ double RuntimeServices::draw()
 
 void RuntimeServices::reseededDraws(std::span<double> draws)
 {
-    // The program's own clock is named here, where the compiler can inline it: two calls for
-    // every die, through the pointer and into the clock, cost nearly as much as the die.
+    // The program's own clock is named here, where the compiler can inline it: otherwise every
+    // die makes two calls, through the pointer and into the clock, which weigh as much as the
+    // die's own work.
     if (m_clock == &timeOfDay)
         m_random.reseededDraws(draws, [] { return timeOfDay(); });
     else

@@ -1,6 +1,6 @@
 #include "platform/WavePlayer.h"
 
-#include "platform/Os.h"
+#include "platform/Alsa_linux.h"
 #include "platform/SdlLibrary.h"
 
 #include <QFile>
@@ -46,7 +46,7 @@ bool startAudio(const SdlLibrary &sdl)
 {
     if (sdl.SDL_WasInit(SDL_INIT_AUDIO))
         return true;
-    static const bool quietened = (os::silenceAudioLibraries(), true);
+    static const bool quietened = (alsa::silenceDiagnostics(), true);
     (void)quietened;
     // The roll goes on without sound whatever happens here, so SDL's own log has no reader;
     // without this it writes to stderr (the disk driver, for one, always does).

@@ -3,8 +3,9 @@
 # private X server with a window manager:
 # - both carry the program, its cue and the DLLs it needs, and no DLL it does not need;
 # - the installer installs silently to a chosen folder, and its Start-menu shortcut starts the
-#   program in that folder: the title, a client area of 553 x 290, no taskbar entry, a title bar
-#   of its own, and a click on "Roll" that changes the total; closing the window ends it;
+#   program in that folder: the title, a client area of 553 x 290, the fixed frame's Motif hints,
+#   no taskbar entry, a title bar of its own, and a click on "Roll" that changes the total;
+#   closing the window ends it;
 # - the uninstaller leaves nothing behind;
 # - the ZIP runs from a folder of its own, started from another working directory.
 #
@@ -92,6 +93,11 @@ check_window() {
     [[ $name == "_NET_WM_NAME = \"$title ã\"" ]] || fail "title: $name"
     size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
     [[ $size == 553x290 ]] || fail "client area: $size"
+    # Derived by Wine from the Win32 styles, as on Linux: functions move and close; decorations
+    # border, title and menu.
+    local motif
+    motif=$(xprop -id "$window" -notype _MOTIF_WM_HINTS | sed 's/.*= //')
+    [[ $motif == "0x3, 0x24, 0x1a, 0x0, 0x0" ]] || fail "Motif hints: $motif"
     state=$(xprop -id "$window" _NET_WM_STATE)
     grep -q _NET_WM_STATE_SKIP_TASKBAR <<<"$state" || fail "taskbar: $state"
     # Wine shows a tool window (WS_EX_TOOLWINDOW) as a utility window, an owned one as a dialog.

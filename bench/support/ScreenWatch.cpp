@@ -7,6 +7,15 @@
 
 extern char **environ;
 
+WatchArguments::WatchArguments(int argc, char **argv)
+    : rest(argv + 1, argv + argc)
+{
+    if (rest.size() >= 2 && rest[0] == "--name") {
+        name = rest[1];
+        rest.erase(rest.begin(), rest.begin() + 2);
+    }
+}
+
 bool ScreenWatch::open()
 {
     int screenNumber = 0;

@@ -12,6 +12,16 @@
 
 #include <sys/types.h>
 
+/// The command line of a benchmark that watches the screen: `[--name NAME] ARGUMENT...`, the
+/// name starting each line it prints ("startup" when not given).
+struct WatchArguments
+{
+    std::string name = "startup";
+    std::vector<std::string> rest;
+
+    WatchArguments(int argc, char **argv);
+};
+
 /// An X client of the benchmark's own that watches a program's window come onto the screen: it
 /// selects SubstructureNotify on the root window before the program is spawned, so it sees the
 /// map of the program's top-level window (with no window manager) or of the frame a window
