@@ -88,11 +88,22 @@ changed() {
     (( ${count%% *} > 0 ))
 }
 wait_until 10 changed || fail "Result did not change after Roll"
+# The roll is over once the total has held still for half a second: its frames come a tenth of a
+# second apart (two in a row alike now and then, five never but by a chance of 1 in 1,296).
+settled() {
+    cp "$work/after.png" "$work/previous.png"
+    sleep 0.5
+    import -window "$window" "$work/after.png" 2>/dev/null || return 1
+    local count
+    count=$(compare -metric AE "$work/previous.png" "$work/after.png" null: 2>&1 || true)
+    (( ${count%% *} == 0 ))
+}
+wait_until 10 settled || fail "the roll did not end within 10 s"
 
-# Closing the window ends the program: the window manager's close key, once the window has the
-# focus from the click. Not after an activation asked here: the program answers the window
-# manager's WM_TAKE_FOCUS at its next event pump, a frame of the roll away, and openbox, which
-# has no focused window until then, drops a close key pressed meanwhile.
+# Closing the window ends the program: the window manager's close key, once the roll is over
+# and the window has the focus from the click. A close key pressed during a roll, right after
+# an activation asked here, was lost now and then: the program answers the window manager's
+# WM_TAKE_FOCUS only at its next event pump, a frame of the roll away.
 focused() {
     [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]] &&
         xprop -root _NET_ACTIVE_WINDOW | grep -q "$(printf '0x%x' "$window")\$"
