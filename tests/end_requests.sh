@@ -8,28 +8,16 @@ set -euo pipefail
 program=$1
 cue=$2
 
-for tool in Xvfb xdotool; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/support/prelude.sh"
+need_tools Xvfb xdotool
 source "$here/support/x_session.sh"
+load_layout
 
-work=$(mktemp -d)
+make_work
+fail_logs+=("$work/stderr")
 app=""
-cleanup() {
-    [[ -n "$app" ]] && { kill -KILL "$app" 2>/dev/null || true; wait "$app" 2>/dev/null || true; }
-    x_session_stop
-    rm -rf "$work"
-}
-fail() {
-    echo "FAIL: $*"
-    [[ -s "$work/stderr" ]] && { echo "--- the program's stderr:"; head -c 4000 "$work/stderr"; }
-    exit 1
-}
+at_exit '[[ -z $app ]] || stop_process "$app" "the program"'
 
 export LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -37,7 +25,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR" "$work/cwd"
 cp "$cue" "$work/cwd/HAR233.WAV"
 
 x_session_start "" 800x600x24 || fail "the X session did not start"
-trap cleanup EXIT
+read -r roll_x roll_y <<<"$(centre Command1)"
+read -r other_x other_y <<<"$(centre KEz_8)"
+text2_x=$((rect_Text2[0] + 8))
+text2_y=$((rect_Text2[1] + rect_Text2[3] / 2))
 
 now_ms() { date +%s%3N; }
 
@@ -49,32 +40,25 @@ run() {
     (cd "$work/cwd" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" exec "$program") \
         >/dev/null 2>"$work/stderr" &
     app=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quellmark' | head -1 || true)
-    [[ -n "$window" ]] || fail "$signal $when: the window did not appear"
+    window=$(find_window '^Quellmark') || fail "$signal $when: the window did not appear"
     if [[ "$when" == message ]]; then
         # An empty count field, chosen with "Other": the throw stops with a message box.
-        xdotool mousemove --window "$window" 48 249 click 1 key ctrl+a BackSpace
-        xdotool mousemove --window "$window" 64 228 click 1
+        xdotool mousemove --window "$window" "$text2_x" "$text2_y" click 1 key ctrl+a BackSpace
+        xdotool mousemove --window "$window" "$other_x" "$other_y" click 1
     fi
     if [[ "$when" != idle ]]; then
-        xdotool mousemove --window "$window" 296 136 click 1
-        for _ in $(seq 200); do [[ -s "$work/out.raw" ]] && break; sleep 0.01; done
-        [[ -s "$work/out.raw" ]] || fail "$signal $when: the cue did not start"
+        xdotool mousemove --window "$window" "$roll_x" "$roll_y" click 1
+        wait_until 5 test -s "$work/out.raw" || fail "$signal $when: the cue did not start"
         # The cue lasts half a second; the ten frames take one second after it.
         [[ "$when" == roll ]] && sleep 1
     fi
     if [[ "$when" == message ]]; then
-        local boxes=0
-        for _ in $(seq 100); do
-            boxes=$(xdotool search --onlyvisible --name '^Quellmark' | wc -l)
-            ((boxes == 2)) && break
-            sleep 0.05
-        done
-        ((boxes == 2)) || fail "$signal $when: no message box appeared"
+        two_windows() { (($(xdotool search --onlyvisible --name '^Quellmark' 2>/dev/null | wc -l) == 2)); }
+        wait_until 5 two_windows || fail "$signal $when: no message box appeared"
     fi
     sent=$(now_ms)
     kill -"$signal" "$app"
-    for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.01; done
+    while kill -0 "$app" 2>/dev/null && (($(now_ms) - sent < 3000)); do sleep 0.01; done
     ended=$(now_ms)
     kill -0 "$app" 2>/dev/null && fail "$signal $when: the program did not end"
     wait "$app" || status=$?

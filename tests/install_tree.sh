@@ -7,18 +7,19 @@
 set -euo pipefail
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
+source "$here/support/prelude.sh"
+make_work
+prefix=$work/prefix
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 id=org.quellmark.DiceRoller
 for file in bin/quellmark-dice share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
     share/icons/hicolor/32x32/apps/$id.png share/icons/hicolor/scalable/apps/$id.svg \
     share/quellmark-dice/HAR233.WAV; do
-    [[ -f "$prefix/$file" ]] || { echo "FAIL: $file was not installed"; exit 1; }
+    [[ -f "$prefix/$file" ]] || fail "$file was not installed"
 done
 file "$prefix/share/icons/hicolor/32x32/apps/$id.png" | grep -q '32 x 32' \
-    || { echo "FAIL: the icon is not 32 x 32"; exit 1; }
+    || fail "the icon is not 32 x 32"
 
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$prefix/share/applications/$id.desktop"
@@ -27,4 +28,4 @@ if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml"
 fi
 
-"$here/x11_window.sh" "$prefix/bin/quellmark-dice"
+DICE_LAYOUT=${DICE_LAYOUT:-$build/tests/window_layout.sh} "$here/x11_window.sh" "$prefix/bin/quellmark-dice"

@@ -4,7 +4,8 @@
 add_executable(cue_player support/cue_player.cpp)
 target_link_libraries(cue_player PRIVATE platform)
 dice_test(module1 LIBS platform)
-target_compile_definitions(tst_module1 PRIVATE CUE_PLAYER="$<TARGET_FILE:cue_player>")
+target_compile_definitions(tst_module1 PRIVATE CUE_PLAYER="$<TARGET_FILE:cue_player>"
+    WAVE_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/corpus/wave_file")
 add_dependencies(tst_module1 cue_player)
 
 dice_test(form1 LIBS window)
@@ -13,7 +14,8 @@ set_tests_properties(form1 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 # The real program under Xvfb and openbox, which the test starts itself.
 add_test(NAME x11_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11_window.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
-set_tests_properties(x11_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(x11_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+    ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
 
 # The frame's hints, the title's encoding and the launch's id on an X server of the test's own,
 # as a launcher starts a program: with DESKTOP_STARTUP_ID set.
@@ -51,19 +53,22 @@ endforeach()
 # The real program on Wayland alone, under weston, which the test starts inside Xvfb.
 add_test(NAME wayland_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wayland_window.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
-set_tests_properties(wayland_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(wayland_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+    ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
 
 # The real program under the window managers people run, each started by the test under Xvfb.
 foreach(wm openbox fluxbox icewm xfwm4)
     add_test(NAME window_manager_${wm} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window_manager.sh
         $<TARGET_FILE:quellmark-dice> ${wm})
-    set_tests_properties(window_manager_${wm} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+    set_tests_properties(window_manager_${wm} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+        ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
 endforeach()
 
 # SIGTERM, SIGINT and SIGHUP end the real program with status 0, idle, during a roll and the cue.
 add_test(NAME end_requests COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/end_requests.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
-set_tests_properties(end_requests PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+set_tests_properties(end_requests PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+    ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
 
 # A display that is set but cannot be reached is named in one line, and the status is 1.
 add_test(NAME unreachable_display COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/unreachable_display.sh
@@ -84,13 +89,24 @@ foreach(server pipewire pulseaudio)
 endforeach()
 
 # A random session of a player who never stops, on the real window; longest under the sanitizers.
-# By hand: tst_form1_session --seconds 3600 [--seed N].
+# Each seed is a test of its own: a few fixed ones, which replay the same sessions every run,
+# and a fresh one, printed first in its output and in every failure message. A seed that ever
+# found a fault joins the fixed ones. By hand: tst_form1_session --seconds 3600 [--seed N].
 if(DICE_SANITIZE)
     set(session_seconds 60)
+    set(fixed_seconds 20)
 else()
     set(session_seconds 15)
+    set(fixed_seconds 5)
 endif()
 add_executable(tst_form1_session tst_form1_session.cpp)
 target_link_libraries(tst_form1_session PRIVATE test_support window)
 add_test(NAME form1_session COMMAND tst_form1_session --seconds ${session_seconds})
-set_tests_properties(form1_session PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+set(form1_session_tests form1_session)
+foreach(seed 1 20261224 9007199254740993)
+    add_test(NAME form1_session_seed_${seed}
+        COMMAND tst_form1_session --seconds ${fixed_seconds} --seed ${seed})
+    list(APPEND form1_session_tests form1_session_seed_${seed})
+endforeach()
+set_tests_properties(${form1_session_tests} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)

@@ -45,6 +45,12 @@ namespace {
 double g_seconds = 10;
 std::optional<std::uint64_t> g_seed;
 
+// Said in every failure: the seed replays the session up to the fault.
+QString replayNote()
+{
+    return QStringLiteral("session seed %1: replay with --seed %1").arg(*g_seed);
+}
+
 // --- The rules, written from the program's documented behaviour, not from its code ---
 
 // A number as the program reads one: blanks (spaces, tabs) around, an optional sign, ASCII digits
@@ -316,7 +322,7 @@ void tst_Form1Session::init()
     m_services->onCue = [this] { onCue(); };
     m_form = std::make_unique<Form1>(*m_services);
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QVERIFY2(QTest::qWaitForWindowExposed(m_form.get()), qPrintable(replayNote()));
     // Connected after the window's own handlers, so this sees each change after the window has
     // handled it.
     connect(field("Text2"), &QLineEdit::textChanged, this, [this](const QString &text) {
@@ -343,11 +349,7 @@ void tst_Form1Session::cleanup()
 
 void tst_Form1Session::randomSession()
 {
-    const std::uint64_t seed = g_seed.value_or(std::random_device {}());
-    // Printed, not logged through QtTest, which stops logging after 2000 messages.
-    std::printf("session seed %llu, %g s: replay with --seed %llu\n", (unsigned long long)seed,
-        g_seconds, (unsigned long long)seed);
-    std::fflush(stdout);
+    const std::uint64_t seed = *g_seed;
     m_rng.seed(seed);
     m_milliseconds = qint64(g_seconds * 1000);
     m_clock.start();
@@ -366,14 +368,18 @@ void tst_Form1Session::randomSession()
         m_fault.isEmpty() ? "0 faults" : "1 fault", m_clock.elapsed() / 1000.0);
     std::fflush(stdout);
     if (!m_fault.isEmpty()) {
-        QString report = m_fault + QStringLiteral("\nseed %1; the last events:").arg(seed);
+        QString report = m_fault + QStringLiteral("\n%1; the last events:").arg(replayNote());
         for (const QString &event : m_recent)
             report += QStringLiteral("\n  ") + event;
         QFAIL(qPrintable(report));
     }
-    QVERIFY(m_form->isVisible());
-    QCOMPARE(m_cues, m_rollsPressed);
-    QVERIFY(m_rolls.empty());
+    QVERIFY2(m_form->isVisible(), qPrintable(QStringLiteral("the window closed; ") + replayNote()));
+    QVERIFY2(m_cues == m_rollsPressed,
+        qPrintable(QStringLiteral("%1 cues for %2 presses of Roll; %3")
+                       .arg(m_cues)
+                       .arg(m_rollsPressed)
+                       .arg(replayNote())));
+    QVERIFY2(m_rolls.empty(), qPrintable(QStringLiteral("a roll never ended; ") + replayNote()));
 }
 
 void tst_Form1Session::act(int depth)
@@ -744,6 +750,13 @@ int main(int argc, char *argv[])
                 qPrintable(arguments[i + 1]));
         arguments.remove(i, 2);
     }
+    // The seed comes first in the output, so that even a crash can be replayed. Printed, not
+    // logged through QtTest, which stops logging after 2000 messages.
+    if (!g_seed)
+        g_seed = std::random_device {}();
+    std::printf("session seed %llu, %g s: replay with --seed %llu\n", (unsigned long long)*g_seed,
+        g_seconds, (unsigned long long)*g_seed);
+    std::fflush(stdout);
     // QtTest stops a test function after 5 minutes unless told otherwise.
     if (qEnvironmentVariableIsEmpty("QTEST_FUNCTION_TIMEOUT"))
         qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(qint64(g_seconds * 1000) + 300'000));

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void findsNameInAnyCase();
     void unplayable_data();
     void unplayable();
+    void chunkClaimingMoreThanTheFile();
     void largeFilePlaysToItsEnd();
     void noAudioDevice_data();
     void noAudioDevice();
@@ -94,6 +95,9 @@ tst_Module1::Played tst_Module1::play(
         const QString copy = directory + "/cue_player";
         QFile::copy(QStringLiteral(CUE_PLAYER), copy);
         process.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", copy, name});
+    } else if (extra.contains("DICE_ADDRESS_SPACE")) {
+        process.start("prlimit",
+            {"--as=" + extra.value("DICE_ADDRESS_SPACE"), QStringLiteral(CUE_PLAYER), name});
     } else {
         process.start(QStringLiteral(CUE_PLAYER), {name});
     }
@@ -143,7 +147,7 @@ void tst_Module1::unplayable_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("kind"); // "file", "missing", "directory", "fifo", "unreadable"
-    QTest::addColumn<int>("result"); // 0 or 1; -1 where either is right, as long as it is prompt
+    QTest::addColumn<int>("result"); // 0 not played, 1 played (what is there of a cut file)
 
     const QByteArray samples = patternSamples(rate / 10);
     const QByteArray good = waveFile(samples, rate);
@@ -156,21 +160,22 @@ void tst_Module1::unplayable_data()
     QTest::addRow("missing") << QByteArray() << "missing" << 0;
     QTest::addRow("empty") << QByteArray("") << "file" << 0;
     QTest::addRow("cut inside the header") << good.left(30) << "file" << 0;
-    QTest::addRow("cut inside the samples") << good.left(good.size() / 2) << "file" << -1;
+    QTest::addRow("cut inside the samples") << good.left(good.size() / 2) << "file" << 1;
     QByteArray garbage;
     for (int i = 0; i < 4096; ++i)
         garbage.append(char((i * 131 + 7) % 256));
     QTest::addRow("garbage") << garbage << "file" << 0;
     QTest::addRow("a text file") << QByteArray("not a sound\n") << "file" << 0;
-    QTest::addRow("data size far beyond the file") << patched(40, 0xFFFFFFF0u) << "file" << -1;
-    QTest::addRow("RIFF size far beyond the file") << patched(4, 0xFFFFFFFFu) << "file" << -1;
+    QTest::addRow("data size far beyond the file") << patched(40, 0xFFFFFFF0u) << "file" << 1;
+    QTest::addRow("RIFF size far beyond the file") << patched(4, 0xFFFFFFFFu) << "file" << 1;
     QTest::addRow("sample rate 0") << patched(24, 0) << "file" << 0;
     QTest::addRow("sample rate 2^32-1") << patched(24, 0xFFFFFFFFu) << "file" << 0;
     QByteArray channels = good;
     qToLittleEndian(std::uint16_t(0), channels.data() + 22);
     QTest::addRow("no channels") << channels << "file" << 0;
     qToLittleEndian(std::uint16_t(255), channels.data() + 22);
-    QTest::addRow("255 channels") << channels << "file" << -1;
+    // SDL opens a device of 1, 2, 4, 6 or 8 channels only.
+    QTest::addRow("255 channels") << channels << "file" << 0;
     QByteArray bits = good;
     qToLittleEndian(std::uint16_t(3), bits.data() + 34);
     QTest::addRow("3-bit samples") << bits << "file" << 0;
@@ -205,12 +210,34 @@ void tst_Module1::unplayable()
 
     const Played played = play(dir.path(), "HAR233.WAV", {}, asNobody && geteuid() == 0);
 
-    if (result >= 0)
-        QCOMPARE(played.result, result);
-    else
-        QVERIFY2(played.result == 0 || played.result == 1, "the program did not report");
+    QCOMPARE(played.result, result);
     QCOMPARE(played.stderrText, QByteArray());
     QVERIFY2(played.ms < 1000, qPrintable(QString::number(played.ms)));
+}
+
+void tst_Module1::chunkClaimingMoreThanTheFile()
+{
+    // A 60-byte file whose data chunk claims 4 GiB, found by the fuzzer: SDL allocates what a
+    // chunk claims before it reads, so unless the claim is cut to the file the player needs 4 GiB
+    // for it. Here it gets 1 GiB of address space (under AddressSanitizer, which reserves far
+    // more, a 1 GiB limit on one allocation): what the file holds still plays.
+    QTemporaryDir dir;
+    QFile regression(QStringLiteral(WAVE_CORPUS "/regression-4gib-data-chunk"));
+    QVERIFY(regression.open(QIODevice::ReadOnly));
+    const QByteArray content = regression.readAll();
+    QCOMPARE(qFromLittleEndian<quint32>(content.constData() + 40), 0xffffa832u);
+    writeCue(dir, content);
+    QProcessEnvironment limited;
+#if defined(__SANITIZE_ADDRESS__)
+    limited.insert("ASAN_OPTIONS",
+        qEnvironmentVariable("ASAN_OPTIONS")
+            + ":max_allocation_size_mb=1024:allocator_may_return_null=1");
+#else
+    limited.insert("DICE_ADDRESS_SPACE", QString::number(1 << 30));
+#endif
+    const Played played = play(dir.path(), "HAR233.WAV", limited);
+    QCOMPARE(played.result, 1);
+    QCOMPARE(played.stderrText, QByteArray());
 }
 
 void tst_Module1::largeFilePlaysToItsEnd()

@@ -4,8 +4,10 @@
 #   unreachable_display.sh PROGRAM
 set -uo pipefail
 program=$1
-runtime=$(mktemp -d)
-trap 'rm -rf "$runtime"' EXIT
+source "$(dirname "$0")/support/prelude.sh"
+make_work
+runtime=$work/runtime
+mkdir -m 700 "$runtime"
 
 failed=0
 # name  the line must contain  environment

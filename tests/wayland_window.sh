@@ -8,49 +8,31 @@ set -euo pipefail
 program=$1
 cue=$2
 
-for tool in Xvfb weston xdotool import convert compare; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/support/prelude.sh"
+need_tools Xvfb weston xdotool import convert compare
 source "$here/support/x_session.sh"
+load_layout
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    x_session_stop
-    rm -rf "$work"
-}
-fail() {
-    echo "FAIL: $*"
-    for log in weston stderr; do
-        if [[ -s "$work/$log" ]]; then
-            echo "--- $log:"
-            tail -c 4000 "$work/$log"
-        fi
-    done
-    exit 1
-}
+make_work
+fail_logs+=("$work/weston" "$work/stderr")
+app=""
+weston_pid=""
+at_exit '[[ -z $weston_pid ]] || stop_process "$weston_pid" weston'
+at_exit '[[ -z $app ]] || stop_process "$app" "the program"'
 
 export LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 x_session_start "" 900x640x24 || fail "the X session did not start"
-trap cleanup EXIT
 
 # No on-screen keyboard: weston's would cover the window whenever a field has the focus.
 printf '[core]\nidle-time=0\n[input-method]\npath=/bin/true\n' >"$work/weston.ini"
 weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=860 \
     --height=600 --socket=wayland-dice >"$work/weston" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do [[ -S "$XDG_RUNTIME_DIR/wayland-dice" ]] && break; sleep 0.05; done
-[[ -S "$XDG_RUNTIME_DIR/wayland-dice" ]] || fail "weston did not start"
+weston_pid=$!
+wait_until 20 test -S "$XDG_RUNTIME_DIR/wayland-dice" || fail "weston did not start within 20 s"
 # weston follows the pointer only once it has entered weston's window: start it outside.
 xdotool mousemove 890 630
 
@@ -64,10 +46,12 @@ cp "$cue" "$work/cwd/HAR233.WAV"
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" "$program") \
     >"$work/stdout" 2>"$work/stderr" &
 app=$!
-pids+=($app)
+read -r width_designed height_designed <<<"${window_size[*]}"
 
 # The client area on screen: the pixels of the window's ground, found in a screenshot.
 ground=""
+width=0
+height=0
 find_window() {
     import -window root "$work/screen.png"
     ground=$(convert "$work/screen.png" -fill black +opaque 'rgb(192,192,255)' -trim \
@@ -76,13 +60,13 @@ find_window() {
     left=${left#+}
     top=${top#+}
 }
-for _ in $(seq 100); do
+# Shown whole: the ground's extent is the client area's, the total's white inside it.
+shown_whole() {
     find_window
-    [[ "${width:-0}" -gt 100 ]] && break
-    sleep 0.1
-done
-[[ "${width:-0}" -gt 100 ]] || fail "the window did not appear"
-sleep 0.3
+    [[ "$width x $height" == "$width_designed x $height_designed" ]] &&
+        [[ "$(convert "$work/screen.png" -format "%[pixel:p{$((left + rect_Result[0] + 6)),$((top + rect_Result[1] + 6))}]" info:)" == "srgb(255,255,255)" ]]
+}
+wait_until 20 shown_whole || fail "the window did not appear whole within 20 s (${width:-0} x ${height:-0})"
 
 check() {
     if ! kill -0 "$app" 2>/dev/null; then
@@ -91,12 +75,14 @@ check() {
         fail "$1: the program ended with status $status"
     fi
     find_window
-    [[ "$width x $height" == "553 x 290" ]] || fail "$1: the client area is $width x $height"
+    [[ "$width x $height" == "$width_designed x $height_designed" ]] ||
+        fail "$1: the client area is $width x $height"
 }
 check "start"
 if grep -qi "fatal\|error" "$work/stderr"; then fail "start: the program reported an error"; fi
 
-# weston takes the pointer's place from motion events: move first, then press.
+# weston takes the pointer's place from motion events: move first, then press. weston shows
+# nowhere that it has taken a motion in, so the press follows after a pause.
 click_at() {
     xdotool mousemove "$1" "$2"
     sleep 0.15
@@ -107,6 +93,7 @@ title_y=$((top - 12))
 title_x=$((left + 150))
 # Everything the frame offers, one after the other: a click, a double click (maximises in Qt's
 # own title bar), a right click, and the places where Qt draws its minimise and maximise boxes.
+# Each must change nothing: the pause before each check is the time a change would take to show.
 click_at "$title_x" "$title_y" 1
 sleep 0.4; check "a click on the title"
 click_at "$title_x" "$title_y" --repeat 2 --delay 80 1
@@ -114,7 +101,7 @@ sleep 0.6; check "a double click on the title"
 click_at "$title_x" "$title_y" 3
 sleep 0.4; xdotool key Escape; check "a right click on the title"
 for offset in 36 60; do
-    click_at $((left + 553 - offset)) "$title_y" 1
+    click_at $((left + width_designed - offset)) "$title_y" 1
     sleep 0.6; check "a click $offset pixels left of the title bar's right end"
 done
 # A drag moves the window and changes nothing else.
@@ -129,24 +116,31 @@ for step in 10 20 30 40; do
     sleep 0.05
 done
 xdotool mouseup 1
-sleep 0.5; check "a drag of the title"
-(( left != before_left )) || fail "a drag of the title did not move the window"
+moved() { find_window; ((left != before_left)); }
+wait_until 5 moved || fail "a drag of the title did not move the window"
+sleep 0.3; check "a drag of the title"
 
 # A roll: the cue plays and the total changes.
-convert "$work/screen.png" -crop "153x97+$((left + 384))+$((top + 88))" "$work/before.png"
-click_at $((left + 296)) $((top + 136)) 1
-sleep 2.8
+total_area() { echo "${rect_Result[2]}x${rect_Result[3]}+$((left + rect_Result[0]))+$((top + rect_Result[1]))"; }
+convert "$work/screen.png" -crop "$(total_area)" "$work/before.png"
+read -r roll_x roll_y <<<"$(centre Command1)"
+click_at $((left + roll_x)) $((top + roll_y)) 1
+wait_until 5 test -s "$work/out.raw" || fail "no sound reached the audio device"
+changed() {
+    find_window
+    convert "$work/screen.png" -crop "$(total_area)" "$work/after.png"
+    local count
+    count=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
+    (( ${count%% *} > 0 ))
+}
+wait_until 10 changed || fail "Result did not change after Roll"
 check "a roll"
-[[ -s "$work/out.raw" ]] || fail "no sound reached the audio device"
-convert "$work/screen.png" -crop "153x97+$((left + 384))+$((top + 88))" "$work/after.png"
-changed=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
-(( ${changed%% *} > 0 )) || fail "Result did not change after Roll"
 
 # The close box, at the right end of the title bar, ends the program.
-click_at $((left + 553 - 12)) $((top - 12)) 1
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$app" 2>/dev/null && fail "the close box did not end the program"
+click_at $((left + width_designed - 12)) $((top - 12)) 1
+wait_until 10 eval '! kill -0 "$app" 2>/dev/null' || fail "the close box did not end the program"
 status=0
 wait "$app" || status=$?
+app=""
 ((status == 0)) || fail "the program ended with status $status after its close box"
 echo "PASS: window under weston"

@@ -9,32 +9,17 @@ set -euo pipefail
 program=$1
 wm=$2
 
-for tool in Xvfb "$wm" xdotool xprop wmctrl import convert compare; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/support/prelude.sh"
+need_tools Xvfb "$wm" xdotool xprop xmessage wmctrl import convert compare
 source "$here/support/x_session.sh"
+load_layout
+fail_prefix=$wm
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    x_session_stop
-    rm -rf "$work"
-}
-fail() {
-    echo "FAIL ($wm): $*"
-    if [[ -s "$work/stderr" ]]; then
-        echo "--- the program's stderr:"
-        head -c 4000 "$work/stderr"
-    fi
-    exit 1
-}
+make_work
+fail_logs+=("$work/stderr")
+app=""
+at_exit '[[ -z $app ]] || stop_process "$app" "the program"'
 
 export LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR="$work/runtime"
@@ -42,34 +27,38 @@ export HOME="$work/home" # the window managers write their settings here, not in
 mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
 
 x_session_start "$wm" 1024x768x24 || fail "the X session did not start"
-trap cleanup EXIT
 
 # As a launcher starts it, with a startup notification id.
 startup_id="window-manager-test_TIME0"
 DESKTOP_STARTUP_ID="$startup_id" SDL_AUDIODRIVER=dummy "$program" >"$work/stdout" 2>"$work/stderr" &
 app=$!
-pids+=($app)
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quellmark Dice Rolling System' | head -1 || true)
-[[ -n "$window" ]] || fail "the window did not appear"
+window=$(find_window '^Quellmark Dice Rolling System') || fail "the window did not appear"
+designed="${window_size[0]}x${window_size[1]}"
 
 # Typing at once: the keyboard focus must reach the window by itself, with no click.
-for _ in $(seq 60); do
-    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]] && break
-    sleep 0.05
-done
-[[ "$(xdotool getwindowfocus)" == "$window" ]] || fail "the window did not get the keyboard focus"
-sleep 0.3 # the first paint
-# Text2, in window pixels: Frame1 at 16,16, the field at 16,224 in it, 65 x 19.
-text2="63x17+33+241"
-import -window "$window" "$work/before.png"
+focused() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]]; }
+wait_until 3 focused || fail "the window did not get the keyboard focus"
+# The first paint: the window's ground, and Text2's white, are on the screen.
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+painted() {
+    import -window "$window" "$work/before.png" 2>/dev/null &&
+        [[ "$(pixel "$work/before.png" 3 3)" == "srgb(192,192,255)" ]] &&
+        [[ "$(pixel "$work/before.png" $((rect_Text2[0] + 3)) $((rect_Text2[1] + 3)))" == "srgb(255,255,255)" ]]
+}
+wait_until 10 painted || fail "the window was not painted within 10 s"
+text2=$(inside Text2 1)
+differs() { # AREA: whether typed.png differs from before.png there
+    local count
+    count=$(compare -metric AE -extract "$1" "$work/before.png" "$work/typed.png" null: 2>&1 || true)
+    (( ${count%% *} > 0 ))
+}
+typed() { import -window "$window" "$work/typed.png" 2>/dev/null && differs "$text2"; }
 xdotool type --delay 30 "55"
-sleep 0.3
-import -window "$window" "$work/typed.png"
-changed=$(compare -metric AE -extract "$text2" "$work/before.png" "$work/typed.png" null: 2>&1 || true)
-(( ${changed%% *} > 0 )) || fail "the keys typed at start did not reach Text2"
-outside=$(compare -metric AE -extract "400x80+140+0" "$work/before.png" "$work/typed.png" null: 2>&1 || true)
-(( ${outside%% *} == 0 )) || fail "the keys typed at start changed something besides Text2"
+wait_until 5 typed || fail "the keys typed at start did not reach Text2"
+# Above the groups, where nothing but the window's ground is: unchanged by the typing.
+above="$((rect_Result[0] + rect_Result[2] - rect_Frame2[0]))x$((rect_Result[1]))+${rect_Frame2[0]}+0"
+if differs "$above"; then fail "the keys typed at start changed something besides Text2"; fi
 
 motif=$(xprop -id "$window" -notype _MOTIF_WM_HINTS | sed 's/.*= //')
 [[ "$motif" == "0x3, 0x24, 0x1a, 0x0, 0x0" ]] || fail "Motif hints: $motif"
@@ -84,16 +73,15 @@ size() { xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p'; }
 states() { xprop -id "$window" _NET_WM_STATE; }
 # After each attempt the window must be back at its size, in no forced state, and stay so.
 expect_designed() {
-    local attempt=$1 _
-    for _ in $(seq 40); do
-        if [[ "$(size)" == "553x290" ]] && ! grep -q 'MAXIMIZED\|FULLSCREEN' <<<"$(states)"; then
-            break
-        fi
-        sleep 0.05
-    done
+    local attempt=$1
+    designed_now() {
+        [[ "$(size)" == "$designed" ]] && ! grep -q 'MAXIMIZED\|FULLSCREEN' <<<"$(states)"
+    }
+    wait_until 2 designed_now || true
+    # ... and stays so: a window manager that gave in late would show it now.
     sleep 0.3
     kill -0 "$app" 2>/dev/null || fail "$attempt: the program ended"
-    [[ "$(size)" == "553x290" ]] || fail "$attempt: the window is $(size)"
+    [[ "$(size)" == "$designed" ]] || fail "$attempt: the window is $(size)"
     if grep -q 'MAXIMIZED\|FULLSCREEN' <<<"$(states)"; then fail "$attempt: $(states)"; fi
 }
 
@@ -112,9 +100,9 @@ expect_designed "a resize of the window itself"
 
 # Asked to end, the program ends as its close box would end it.
 kill -TERM "$app"
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$app" 2>/dev/null && fail "SIGTERM did not end the program"
+wait_until 5 eval '! kill -0 "$app" 2>/dev/null' || fail "SIGTERM did not end the program within 5 s"
 status=0
 wait "$app" || status=$?
+app=""
 ((status == 0)) || fail "SIGTERM ended the program with status $status"
 echo "PASS: window under $wm"

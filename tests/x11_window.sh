@@ -11,39 +11,22 @@ set -euo pipefail
 program=$1
 cue=${2:-}
 
-for tool in Xvfb openbox xdotool xprop import convert compare; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
-
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/support/prelude.sh"
+need_tools Xvfb openbox xdotool xprop xmessage import convert compare
 source "$here/support/x_session.sh"
+load_layout
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait "${pids[@]}" 2>/dev/null || true
-    x_session_stop
-    rm -rf "$work"
-}
-fail() {
-    echo "FAIL: $*"
-    if [[ -s "$work/stderr" ]]; then
-        echo "--- the program's stderr:"
-        head -c 20000 "$work/stderr"
-    fi
-    exit 1
-}
+make_work
+fail_logs+=("$work/stderr")
+app=""
+at_exit '[[ -z $app ]] || stop_process "$app" "the program"'
 
 export LC_ALL=C.UTF-8
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 x_session_start openbox || fail "the X session did not start"
-trap cleanup EXIT
 
 mkdir "$work/cwd"
 if [[ -n "$cue" ]]; then
@@ -52,18 +35,25 @@ fi
 (cd "$work/cwd" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" exec "$program") \
     >"$work/stdout" 2>"$work/stderr" &
 app=$!
-pids+=($app)
 
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quellmark Dice Rolling System' | head -1 || true)
-[[ -n "$window" ]] || fail "the window did not appear"
-sleep 0.5 # let the first paint land
+window=$(find_window '^Quellmark Dice Rolling System') || fail "the window did not appear"
+read -r width height <<<"${window_size[*]}"
+read -r roll_x roll_y <<<"$(centre Command1)"
+# The first paint has landed once the window shows its ground and the total's.
+pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
+painted() {
+    import -window "$window" "$work/before.png" 2>/dev/null &&
+        [[ "$(pixel "$work/before.png" 3 3)" == "srgb(192,192,255)" ]] &&
+        [[ "$(pixel "$work/before.png" $((rect_Result[0] + 6)) $((rect_Result[1] + 6)))" == "srgb(255,255,255)" ]]
+}
+wait_until 10 painted || fail "the window was not painted within 10 s"
 
 title=$(xprop -id "$window" -notype _NET_WM_NAME)
 [[ "$title" == '_NET_WM_NAME = "Quellmark Dice Rolling System ã"' ]] || fail "title: $title"
 
 hints=$(xprop -id "$window" WM_NORMAL_HINTS)
-grep -q 'minimum size: 553 by 290' <<<"$hints" || fail "minimum size: $hints"
-grep -q 'maximum size: 553 by 290' <<<"$hints" || fail "maximum size: $hints"
+grep -q "minimum size: $width by $height" <<<"$hints" || fail "minimum size: $hints"
+grep -q "maximum size: $width by $height" <<<"$hints" || fail "maximum size: $hints"
 
 # _MOTIF_WM_HINTS = flags, functions, decorations, ...: no minimise (functions 8, decorations
 # 0x20) and no maximise (functions 0x10, decorations 0x40).
@@ -78,24 +68,41 @@ grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$state" || fail "taskbar: $state"
 icon=$(xprop -id "$window" _NET_WM_ICON | head -3)
 grep -q 'Icon (32 x 32)' <<<"$icon" || fail "icon: $icon"
 
-pixel() { convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
-import -window "$window" "$work/before.png"
-[[ "$(pixel "$work/before.png" 3 3)" == "srgb(192,192,255)" ]] || fail "window colour $(pixel "$work/before.png" 3 3)"
-[[ "$(pixel "$work/before.png" 390 94)" == "srgb(255,255,255)" ]] || fail "Result colour $(pixel "$work/before.png" 390 94)"
-[[ "$(pixel "$work/before.png" 384 120)" == "srgb(0,0,0)" ]] || fail "Result border $(pixel "$work/before.png" 384 120)"
-[[ "$(pixel "$work/before.png" 296 100)" == "srgb(255,255,255)" ]] || fail "Roll colour $(pixel "$work/before.png" 296 100)"
+expect_pixel() {
+    local what=$1 x=$2 y=$3 colour=$4 seen
+    seen=$(pixel "$work/before.png" "$x" "$y")
+    [[ $seen == "$colour" ]] || fail "$what at $x,$y: $seen, not $colour"
+}
+expect_pixel "window colour" 3 3 "srgb(192,192,255)"
+expect_pixel "Result colour" $((rect_Result[0] + 6)) $((rect_Result[1] + 6)) "srgb(255,255,255)"
+expect_pixel "Result border" "${rect_Result[0]}" $((rect_Result[1] + 32)) "srgb(0,0,0)"
+expect_pixel "Roll colour" "$roll_x" $((rect_Command1[1] + 12)) "srgb(255,255,255)"
 
-xdotool mousemove --window "$window" 296 136 click 1
-for _ in $(seq 100); do [[ -s "$work/out.raw" ]] && break; sleep 0.05; done
-[[ -s "$work/out.raw" ]] || fail "no sound reached the audio device"
-sleep 2.5 # the cue and ten frames
-import -window "$window" "$work/after.png"
-changed=$(compare -metric AE -extract 153x97+384+88 "$work/before.png" "$work/after.png" null: 2>&1 || true)
-(( ${changed%% *} > 0 )) || fail "Result did not change after Roll"
+xdotool mousemove --window "$window" "$roll_x" "$roll_y" click 1
+wait_until 5 test -s "$work/out.raw" || fail "no sound reached the audio device"
+# The total changes with the first of its frames; the roll ends with the tenth.
+changed() {
+    import -window "$window" "$work/after.png" 2>/dev/null || return 1
+    local count
+    count=$(compare -metric AE -extract "$(inside Result)" "$work/before.png" "$work/after.png" null: 2>&1 || true)
+    (( ${count%% *} > 0 ))
+}
+wait_until 10 changed || fail "Result did not change after Roll"
 
-# Closing the window ends the program.
-xdotool windowactivate --sync "$window" key alt+F4
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-if kill -0 "$app" 2>/dev/null; then fail "the program did not end when its window was closed"; fi
-wait "$app" || fail "the program ended with status $?"
+# Closing the window ends the program: the window manager's close key, once the window has the
+# focus from the click. Not after an activation asked here: the program answers the window
+# manager's WM_TAKE_FOCUS at its next event pump, a frame of the roll away, and openbox, which
+# has no focused window until then, drops a close key pressed meanwhile.
+focused() {
+    [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]] &&
+        xprop -root _NET_ACTIVE_WINDOW | grep -q "$(printf '0x%x' "$window")\$"
+}
+wait_until 5 focused || fail "the window did not have the focus after the click on Roll"
+xdotool key alt+F4
+wait_until 10 eval '! kill -0 "$app" 2>/dev/null' ||
+    fail "the program did not end within 10 s of its window being closed"
+status=0
+wait "$app" || status=$?
+app=""
+((status == 0)) || fail "the program ended with status $status"
 echo "PASS: window under X11"

@@ -1,0 +1,123 @@
+# What the shell tests share: the check for the tools a test needs, clean-up on every way out,
+# the failure message, waits on a condition with a deadline, the stop of a process with a time
+# limit and the search for a window. Source it first:
+#
+#   source "$here/support/prelude.sh"
+#   need_tools Xvfb xdotool         exits with 77 (skipped) when one is missing
+#   make_work                       $work: a fresh folder, removed at exit; TMPDIR points into it
+#   at_exit 'COMMAND'               runs COMMAND at exit, before those added earlier
+#   fail_logs+=("$work/stderr")     files whose end fail prints
+#   fail "what went wrong"          prints "FAIL: ..." (after $fail_prefix) and those files, exit 1
+#   wait_until SECONDS COMMAND...   polls COMMAND until it succeeds; status 1 at the deadline
+#   stop_process PID [NAME] [SECONDS]   SIGTERM, then SIGKILL after the limit (said on stderr)
+#   window=$(find_window REGEX [SECONDS])   the first visible window whose name matches
+#
+# Sourcing it twice is harmless; it sets no EXIT trap of its own until at_exit is called, and
+# at_exit keeps the EXIT trap its caller had set.
+
+if [[ -z ${dice_prelude_loaded:-} ]]; then
+dice_prelude_loaded=1
+
+fail_prefix=${fail_prefix:-}
+fail_logs=()
+
+# Ctrl-C, SIGTERM and SIGHUP end the shell through its EXIT trap, which bash skips otherwise.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+at_exit() {
+    local command=$1 current earlier=""
+    current=$(trap -p EXIT)
+    if [[ -n $current ]]; then
+        eval "set -- $current" # trap -- 'COMMANDS' EXIT
+        earlier=$3
+    fi
+    # Each command on its own: one that fails must not keep the others from running.
+    trap -- "{ $command; } || true${earlier:+; $earlier}" EXIT
+}
+
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "skipped: $tool is not installed"
+            exit 77
+        fi
+    done
+}
+
+# The project's temporary folders all start with "quellmark-dice", which script/test looks for
+# in /tmp at its end. Tools that honour TMPDIR (ImageMagick, Qt, mktemp) write inside $work.
+make_work() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/quellmark-dice-test.XXXXXX")
+    at_exit 'rm -rf "$work"'
+    export TMPDIR=$work/tmp MAGICK_TEMPORARY_PATH=$work/tmp
+    mkdir "$TMPDIR"
+}
+
+fail() {
+    local log
+    echo "FAIL${fail_prefix:+ ($fail_prefix)}: $*"
+    for log in "${fail_logs[@]}"; do
+        if [[ -s $log ]]; then
+            echo "--- $(basename "$log"):"
+            tail -c 6000 "$log"
+        fi
+    done
+    exit 1
+}
+
+wait_until() {
+    local seconds=$1 deadline
+    shift
+    deadline=$((SECONDS + seconds))
+    # SECONDS counts whole seconds: the last poll falls within the second after the limit.
+    until "$@"; do
+        ((SECONDS <= deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+stop_process() {
+    local pid=$1 name=${2:-process $1} limit=${3:-10}
+    kill -TERM "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null || true; return 0; }
+    if ! wait_until "$limit" eval "! kill -0 $pid 2>/dev/null"; then
+        echo "note: $name (pid $pid) did not end within $limit s of SIGTERM: sent SIGKILL" >&2
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+
+# Searched for again and again rather than with xdotool's --sync, whose search ends with an X
+# error when any window goes away meanwhile.
+find_window() {
+    local pattern=$1 seconds=${2:-20} found=""
+    _find_window_once() {
+        found=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -1 || true)
+        [[ -n $found ]]
+    }
+    wait_until "$seconds" _find_window_once || return 1
+    echo "$found"
+}
+
+
+# The real window's layout, written by the build (tests/window_layout.sh, from
+# support/window_layout.cpp), named by DICE_LAYOUT: window_size, dice_version and rect_NAME.
+load_layout() {
+    [[ -n ${DICE_LAYOUT:-} && -f $DICE_LAYOUT ]] ||
+        fail "DICE_LAYOUT does not name the build's window_layout.sh (${DICE_LAYOUT:-unset})"
+    source "$DICE_LAYOUT"
+}
+# centre NAME: "x y", the middle of a control in the client area.
+centre() {
+    local -n rect=rect_$1
+    echo "$((rect[0] + rect[2] / 2)) $((rect[1] + rect[3] / 2))"
+}
+# inside NAME [INSET]: "WxH+X+Y" of a control less INSET pixels all round, for ImageMagick.
+inside() {
+    local -n rect=rect_$1
+    local inset=${2:-0}
+    echo "$((rect[2] - 2 * inset))x$((rect[3] - 2 * inset))+$((rect[0] + inset))+$((rect[1] + inset))"
+}
+fi
