@@ -45,7 +45,7 @@ Roll::Roll(Controls &controls, Services &services)
     , m_services(services)
 { }
 
-void Roll::run()
+bool Roll::run()
 {
     // The cue blocks until it has ended; a missing or unplayable file does not stop the throw.
     m_services.playSoundCue(QString::fromUtf16(soundCue));
@@ -54,7 +54,7 @@ void Roll::run()
     for (int frame = 1; frame <= frames; ++frame) {
         const std::optional<double> total = throwFrame();
         if (!total)
-            return;
+            return false;
         m_controls.setResultText(m_services.numberToText(*total));
         m_services.pause(pauseMs);
         // The pump repaints Result and runs whatever the player did meanwhile: a changed choice,
@@ -63,8 +63,9 @@ void Roll::run()
         // after a close there is nothing left to show the rest of the throw to.
         m_services.pumpEvents();
         if (m_controls.isClosed())
-            return;
+            return false;
     }
+    return true;
 }
 
 void Roll::removePrefix()

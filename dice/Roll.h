@@ -29,8 +29,9 @@ public:
     Roll(Controls &controls, Services &services);
 
     /// Runs one complete roll. Events are processed between frames, so this may be re-entered
-    /// by another press of "Roll", and the window may be closed meanwhile.
-    void run();
+    /// by another press of "Roll", and the window may be closed meanwhile. True when the roll
+    /// threw all its frames; false when it stopped early, for a close or a failure.
+    bool run();
 
     /// The value of one die: floor(sides x r) + 1.
     static double dieValue(double sides, double r)

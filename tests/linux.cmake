@@ -17,6 +17,12 @@ add_test(NAME x11_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11_window.sh
 set_tests_properties(x11_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
     ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
 
+# What a blind player hears of the real program: Orca under Xvfb, with the buses and the sound
+# server for its speech that the test starts.
+add_test(NAME screen_reader COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/screen_reader.sh
+    $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
+set_tests_properties(screen_reader PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
 # The frame's hints, the title's encoding and the launch's id on an X server of the test's own,
 # as a launcher starts a program: with DESKTOP_STARTUP_ID set.
 find_package(PkgConfig REQUIRED)

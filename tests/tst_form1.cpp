@@ -34,6 +34,7 @@ private Q_SLOTS:
     void badCountShowsMessage();
     void longTotalFits();
     void accessibleNames();
+    void choicesAreExclusiveChoices();
 
 private:
     std::unique_ptr<WindowUnderTest> m_window;
@@ -370,6 +371,51 @@ void tst_Form1::accessibleNames()
     QAccessibleInterface *result = QAccessible::queryAccessibleInterface(m_window->find("Result"));
     QVERIFY(result);
     QCOMPARE(result->text(QAccessible::Name), m_window->label("Result"));
+    // What a screen reader speaks, wherever the focus is, when the window says it has settled.
+    QCOMPARE(result->role(), QAccessible::Notification);
+}
+
+void tst_Form1::choicesAreExclusiveChoices()
+{
+    const auto described
+        = [](QWidget *widget) { return QAccessible::queryAccessibleInterface(widget); };
+    const struct
+    {
+        const char *array;
+        std::vector<int> indexes;
+        const char *group;
+        int selected;
+    } groups[] = {
+        {"KEz", {1, 2, 3, 4, 5, 6, 7, 8}, "Number of dice", 1},
+        {"Tip", {4, 6, 8, 10, 12, 20, 100, 0}, "Die", 6},
+    };
+    for (const auto &group : groups) {
+        for (int index : group.indexes) {
+            const QString name = QString("%1(%2)").arg(group.array).arg(index);
+            QAccessibleInterface *choice = described(m_window->option(group.array, index));
+            QVERIFY2(choice, qPrintable(name));
+            QCOMPARE(choice->role(), QAccessible::RadioButton);
+            QVERIFY2(choice->state().checkable, qPrintable(name));
+            QCOMPARE(choice->state().checked, index == group.selected);
+            QCOMPARE(choice->text(QAccessible::Name),
+                m_window->option(group.array, index)->accessibleName());
+            QVERIFY2(choice->parent(), qPrintable(name));
+            QCOMPARE(choice->parent()->text(QAccessible::Name), group.group);
+        }
+    }
+
+    // A screen reader selects a choice by its action, as a click does, and sees the change.
+    QAccessibleInterface *three = described(m_window->option("KEz", 3));
+    QVERIFY(three->actionInterface());
+    QVERIFY(three->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::toggleAction()));
+    three->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(m_window->label("Label1"), "3");
+    QVERIFY(three->state().checked);
+    QVERIFY(!described(m_window->option("KEz", 1))->state().checked);
+    QVERIFY(
+        !described(m_window->option("Tip", 4))->state().checked); // the other group is untouched
+    QVERIFY(described(m_window->option("Tip", 6))->state().checked);
 }
 
 QTEST_MAIN(tst_Form1)

@@ -3,6 +3,7 @@
 #include "platform/Os.h"
 #include "platform/Taskbar.h"
 #include "window/FormBuilder.h"
+#include "window/TotalLabel.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -51,7 +52,20 @@ void Form1::connectEvents()
     connect(
         m_countField, &QLineEdit::textChanged, this, [this] { m_selection.customCountEdited(); });
     connect(m_dieField, &QLineEdit::textChanged, this, [this] { m_selection.customDieEdited(); });
-    connect(m_rollButton, &QPushButton::clicked, this, [this] { m_roll.run(); });
+    connect(m_rollButton, &QPushButton::clicked, this, &Form1::roll);
+}
+
+void Form1::roll()
+{
+    ++m_rollsRunning;
+    const bool settled = m_roll.run();
+    --m_rollsRunning;
+    // A screen reader hears the total once, when the throw has settled. A roll started in this
+    // one's event pump ends first, and the frames left of this one go on: only the outermost
+    // roll's end is the throw's. A closed window and a roll that stopped with a message say
+    // nothing more.
+    if (settled && m_rollsRunning == 0 && !m_closed)
+        m_total->announce();
 }
 
 QString Form1::countText() const

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class Services;
+class TotalLabel;
 
 /// The program's one window: two groups of choices with their "Other" fields, the "Roll" button
 /// and the total. The selection is held in the captions of two hidden labels.
@@ -41,6 +42,7 @@ protected:
 
 private:
     void connectEvents();
+    void roll();
     void putBackWhenForced();
     void fitTotalFont();
 
@@ -51,9 +53,10 @@ private:
     QLineEdit *m_countField; // an "Other" number of dice
     QLabel *m_countLabel; // hidden: the number of dice chosen
     QLabel *m_sidesLabel; // hidden: the die chosen
-    QLabel *m_total;
+    TotalLabel *m_total;
     bool m_closed = false;
     bool m_activationAsked = false;
+    int m_rollsRunning = 0; // more than one while a roll runs in another's event pump
     Selection m_selection;
     Roll m_roll;
 };

@@ -4,6 +4,7 @@
 #include "window/ChoiceButton.h"
 #include "window/GroupFrame.h"
 #include "window/TitleBar.h"
+#include "window/TotalLabel.h"
 
 #include <QButtonGroup>
 #include <QGuiApplication>
@@ -99,13 +100,13 @@ void FormBuilder::createRollAndTotal()
     m_widgets.rollButton = button;
 
     constexpr const Control &totalRow = layout::row(Role::Total);
-    auto *total = new QLabel(text(totalRow.caption), &m_window);
+    auto *total = new TotalLabel(&m_window);
+    total->setText(text(totalRow.caption));
     lay(*total, totalRow);
     total->setAlignment(Qt::AlignCenter);
     total->setFrameStyle(QFrame::Box | QFrame::Plain);
     total->setLineWidth(1);
     total->setAutoFillBackground(true);
-    total->setAccessibleDescription(QStringLiteral("Total of the throw"));
     m_widgets.total = total;
 }
 

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TotalLabel;
 
 /// Builds the window's controls from the layout table: their places, object names, looks,
 /// captions, the choices selected when the window opens and the Tab order. Nothing is connected
@@ -28,7 +29,7 @@ public:
         QLineEdit *countField;
         QLabel *sidesLabel;
         QLabel *countLabel;
-        QLabel *total;
+        TotalLabel *total;
     };
 
     /// Builds every control into `window` and gives the window its title, icon, size and frame.

@@ -1,0 +1,316 @@
+#!/usr/bin/env bash
+# What a blind player hears: Orca, the screen reader, runs headless under Xvfb and openbox with a
+# session bus, the accessibility bus and a private PulseAudio (a null sink) for its speech, and
+# writes every utterance to its debug log as a line "SPEECH OUTPUT: '...'". The test drives the
+# real program from the keyboard and reads those lines: what is said at start and for each control
+# in the order of the Tab chain, after a choice, and the total once a roll has settled: once, for
+# a roll, for a roll pressed again during itself, and never for a roll whose window is closed. A
+# listener on the accessibility bus counts how often the window tells the total meanwhile, as
+# Orca merges what queues up while the program is busy in a roll.
+#
+#   screen_reader.sh PROGRAM CUE.WAV
+#
+# Orca's debug log is a file that Python fills in blocks; written to a terminal it is written line
+# by line, so Orca runs under script(1) with the log on its terminal, and the test waits for each
+# line as it comes.
+set -euo pipefail
+program=$1
+cue=$2
+
+for tool in Xvfb openbox xdotool wmctrl dbus-daemon dbus-send orca pulseaudio pactl script; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+# The Python that Orca runs on, which has its accessibility module.
+launcher=/usr/libexec/at-spi-bus-launcher python=/usr/bin/python3
+if [[ ! -x "$launcher" ]] || ! "$python" -c 'import pyatspi' 2>/dev/null; then
+    echo "skipped: at-spi2-core or pyatspi is not installed"
+    exit 77
+fi
+
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/support/x_session.sh"
+
+work=$(mktemp -d)
+log="$work/orca.log"
+children=() # started here, stopped in the reverse order
+app="" window=""
+
+# Whether process PID has ended (a process whose parent has ended may stay a zombie here).
+ended() { [[ "$(ps -o stat= -p "$1" 2>/dev/null)" != [^Z]* ]]; }
+# Ends process PID of this test: asks, then insists after five seconds.
+stop() {
+    local pid=$1 _
+    kill "$pid" 2>/dev/null || return 0
+    for _ in $(seq 100); do ended "$pid" && break; sleep 0.05; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+cleanup() {
+    local i speechd
+    [[ -n "$app" ]] && stop "$app"
+    # Orca starts speech-dispatcher, which outlives it; it says where its process id is.
+    speechd=$(cat "$work/runtime/speech-dispatcher/pid/speech-dispatcher.pid" 2>/dev/null || true)
+    [[ -f "$work/orca.pid" ]] && stop "$(cat "$work/orca.pid")"
+    [[ -n "$speechd" ]] && stop "$speechd"
+    for ((i = ${#children[@]} - 1; i >= 0; i--)); do stop "${children[i]}"; done
+    x_session_stop
+    rm -rf "$work"
+}
+fail() {
+    echo "FAIL: $*"
+    echo "--- what Orca said:"
+    spoken | tail -40
+    if [[ -s "$work/stderr" ]]; then
+        echo "--- the program's stderr:"
+        head -c 4000 "$work/stderr"
+    fi
+    exit 1
+}
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Everything Orca and its helpers keep goes into the work folder; settings in memory, so that no
+# settings service is started.
+export LC_ALL=C.UTF-8 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime"
+export XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache" GSETTINGS_BACKEND=memory
+mkdir -p "$HOME" "$work/cwd" "$work/pulse"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+cp "$cue" "$work/cwd/HAR233.WAV"
+
+x_session_start openbox 800x600x24 || { rm -rf "$work"; echo "FAIL: the X session did not start"; exit 1; }
+trap cleanup EXIT
+
+# Waits up to DEADLINE seconds (default 30) for COMMAND to succeed.
+wait_until() {
+    local deadline=$1 _
+    shift
+    for _ in $(seq $((deadline * 20))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done
+    return 1
+}
+
+dbus-daemon --session --nofork --address="unix:path=$work/bus" --print-address=1 \
+    >"$work/bus.address" 2>/dev/null &
+children+=($!)
+wait_until 30 test -s "$work/bus.address" || fail "the session bus did not start"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
+"$launcher" --launch-immediately >/dev/null 2>&1 &
+children+=($!)
+# Asked whether the launcher has its name, the bus starts no second launcher, as it would if it
+# were asked for the address before.
+a11y_bus_up() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q 'boolean true'
+}
+wait_until 30 a11y_bus_up || fail "the accessibility bus did not start"
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
+    -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
+    -L module-null-sink >/dev/null 2>&1 &
+children+=($!)
+export PULSE_SERVER="unix:$work/pulse/native"
+wait_until 30 pactl info || fail "PulseAudio did not start"
+
+# Orca on a terminal of its own, its debug log on that terminal and so in $log.
+script --quiet --flush --command "echo \$\$ >'$work/orca.pid'; exec orca \
+    --debug-file=/dev/tty --disable=braille,braille-monitor >'$work/orca.out' 2>&1" "$log" \
+    </dev/null >/dev/null 2>&1 &
+children+=($!)
+
+# The utterances so far, one a line, without Orca's echo of the keys pressed.
+spoken() {
+    [[ -f "$log" ]] || return 0
+    tr -d '\r' <"$log" | sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" \
+        | grep -v -x -E '(tab|space|left shift|left alt|F4) ' || true
+}
+said() { spoken | wc -l; }
+# Waits until an utterance after the first FROM matches the regular expression PATTERN.
+wait_for_speech() {
+    local from=$1 pattern=$2 _
+    for _ in $(seq 600); do
+        spoken | tail -n +$((from + 1)) | grep -q -E -- "$pattern" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+# The utterances after the first FROM, joined by " | ".
+said_since() { spoken | tail -n +$(($1 + 1)) | paste -s -d '|' | sed 's/|/ | /g'; }
+
+wait_for_speech 0 "^Screen reader on\.$" || fail "Orca did not start"
+
+# Beside Orca, which merges events of one kind that queue up while the program is busy, a listener
+# on the accessibility bus writes down each time the total is told to assistive technologies
+# ("shown"), and each focus change ("focused NAME"), which marks the end of what came before.
+bus_log="$work/bus.log"
+"$python" - "$bus_log" >/dev/null 2>&1 <<'PY' &
+import sys
+import pyatspi
+
+log = open(sys.argv[1], "w", buffering=1)
+
+def heard(event):
+    if not event.detail1:
+        return
+    if event.type.endswith("showing"):
+        if event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            log.write("shown\n")
+    else:
+        log.write("focused %s\n" % event.source.name)
+
+pyatspi.Registry.registerEventListener(
+    heard, "object:state-changed:showing", "object:state-changed:focused")
+log.write("listening\n")
+pyatspi.Registry.start()
+PY
+children+=($!)
+wait_until 30 grep -q -x listening "$bus_log" || fail "the listener on the accessibility bus did not start"
+bus_lines() { wc -l <"$bus_log"; }
+# The listener's lines after the first FROM up to the focus on NAME, once it has come.
+bus_until_focus() {
+    local from=$1 name=$2
+    wait_until 30 sh -c 'tail -n +"$1" "$2" | grep -q -x -F "focused $3"' sh "$((from + 1))" \
+        "$bus_log" "$name" || fail "the listener did not see the focus on $name"
+    tail -n +$((from + 1)) "$bus_log" | sed "/^focused $name\$/q"
+}
+# How many times the total was told, from line FROM of the listener up to the focus on NAME.
+times_shown() { bus_until_focus "$1" "$2" | grep -c -x shown || true; }
+
+start_program() {
+    (cd "$work/cwd" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" exec "$program") \
+        >/dev/null 2>"$work/stderr" &
+    app=$!
+    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Quellmark' \
+        | head -1 || true)
+    [[ -n "$window" ]] || fail "the window did not appear"
+}
+# What Orca says when the window opens, as it always has.
+opening="Quellmark Dice Rolling System ã. | Number of dice panel. | Other number of dice, count text. | 1."
+
+# Presses KEY and checks that Orca then says EXPECTED (utterances joined by " | "), and nothing
+# else; the last utterance of EXPECTED ends the wait.
+press() {
+    local key=$1 expected=$2 before last
+    before=$(said)
+    last=${expected##* | }
+    xdotool key "$key"
+    wait_for_speech "$before" "^$(sed 's/[][().*+?^$\\|]/\\&/g' <<<"$last")\$" \
+        || fail "after $key, Orca did not say \"$last\""
+    [[ "$(said_since "$before")" == "$expected" ]] \
+        || fail "after $key, Orca said \"$(said_since "$before")\", not \"$expected\""
+}
+
+before=$(said)
+start_program
+wait_for_speech "$before" "^1\.$" || fail "Orca said nothing of the window"
+[[ "$(said_since "$before")" == "$opening" ]] \
+    || fail "at start Orca said \"$(said_since "$before")\", not \"$opening\""
+echo "at start: $opening"
+
+# Tab through every control, in the order of the Tab chain, back to where the focus started.
+tab_chain=(
+    "Other number of dice. | not selected radio button"
+    "7 dice. | not selected radio button"
+    "6 dice. | not selected radio button"
+    "5 dice. | not selected radio button"
+    "4 dice. | not selected radio button"
+    "3 dice. | not selected radio button"
+    "2 dice. | not selected radio button"
+    "1 die. | selected radio button"
+    "Die panel. | d6. | selected radio button"
+    "d25 | selected | Other die, number of faces text. | d2 selected."
+    "Text unselected. | Other die. | not selected radio button"
+    "d100. | not selected radio button"
+    "d20. | not selected radio button"
+    "d12. | not selected radio button"
+    "d10. | not selected radio button"
+    "d8. | not selected radio button"
+    "d4. | not selected radio button"
+    "Roll push button."
+    "10 | selected | Number of dice panel. | Other number of dice, count text. | 1 selected."
+)
+for expected in "${tab_chain[@]}"; do
+    press Tab "$expected"
+    echo "Tab: $expected"
+done
+
+# A choice says it is selected, and nothing of a total: seven dice, then the d100.
+press Tab "Text unselected. | Other number of dice. | not selected radio button"
+press Tab "7 dice. | not selected radio button"
+press space "selected"
+for expected in "6 dice. | not selected radio button" "5 dice. | not selected radio button" \
+    "4 dice. | not selected radio button" "3 dice. | not selected radio button" \
+    "2 dice. | not selected radio button" "1 die. | not selected radio button" \
+    "Die panel. | d6. | selected radio button" \
+    "d25 | selected | Other die, number of faces text. | d2 selected." \
+    "Text unselected. | Other die. | not selected radio button" \
+    "d100. | not selected radio button"; do
+    press Tab "$expected"
+done
+press space "selected"
+for expected in "d20. | not selected radio button" "d12. | not selected radio button" \
+    "d10. | not selected radio button" "d8. | not selected radio button" \
+    "d4. | not selected radio button" "Roll push button."; do
+    press Tab "$expected"
+done
+echo "choices: 7 dice and d100 selected"
+
+# The total on show, as the window tells assistive technologies.
+shown_total() {
+    "$python" - <<'PY'
+import pyatspi
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == "quellmark-dice":
+        total = pyatspi.findDescendant(app, lambda o: o.getRole() == pyatspi.ROLE_NOTIFICATION)
+        print(total.name)
+PY
+}
+# Presses KEYS on "Roll" and checks that Orca then speaks the settled total once, and no other;
+# Shift+Tab to d4 afterwards is said after anything the roll still causes, as Orca speaks in the
+# order of events, and then alone.
+roll() {
+    local keys=$1 what=$2 before total heard told
+    before=$(said)
+    told=$(bus_lines)
+    xdotool key $keys
+    wait_for_speech "$before" "^notification [0-9]+\.$" || fail "$what: Orca did not speak the total"
+    heard=$(said_since "$before")
+    press shift+Tab "Die panel. | d4. | not selected radio button"
+    total=$(shown_total)
+    [[ "$heard" == "notification $total." ]] \
+        || fail "$what: Orca said \"$heard\", not the total on show ($total) once"
+    ((total >= 7 && total <= 700)) || fail "$what: seven d100 came to $total"
+    told=$(times_shown "$told" d4)
+    ((told == 1)) || fail "$what: the total was told $told times on the accessibility bus"
+    echo "$what: $heard"
+    press Tab "Roll push button."
+}
+roll space "Roll"
+# The second press comes while the cue of the first plays: a whole roll runs in the first one's
+# event pump, and the first one's frames go on after it.
+roll "space space" "Roll pressed twice"
+
+# The window closed during a roll: nothing is said of a total. Once the program has ended, it is
+# started again: what Orca says of the new window comes after anything the old one caused.
+before=$(said)
+told=$(bus_lines)
+rm -f "$work/out.raw"
+xdotool key space
+wait_until 30 test -s "$work/out.raw" || fail "the roll's cue did not start"
+# Closed by the window manager, as from its close box: a key pressed to close it would still wait
+# in Qt's accessibility bridge for Orca's answer when the program ends, and AddressSanitizer
+# reports the copy that Qt keeps of it meanwhile.
+wmctrl -i -c "$window"
+wait_until 30 ended "$app" || fail "the program did not end when its window was closed"
+wait "$app" || fail "the program ended with status $?"
+app="" window=""
+start_program
+wait_for_speech "$before" "^1\.$" || fail "Orca said nothing of the window opened again"
+heard=$(said_since "$before")
+[[ "$heard" == "$opening" ]] \
+    || fail "closed during a roll, then opened again: Orca said \"$heard\", not \"$opening\""
+told=$(times_shown "$told" "Other number of dice, count")
+((told == 0)) || fail "closed during a roll: the total was told $told times on the accessibility bus"
+echo "closed during a roll, then opened again: $heard"
+echo "PASS: what a screen reader says"
