@@ -3,13 +3,18 @@
 #include "platform/WavePlayer.h"
 
 #include <QEvent>
+#include <QTimer>
 #include <QWindow>
+
+#include <chrono>
 
 namespace {
 
-// Watches the window until it is first exposed. Qt paints and flushes the window while it
-// handles that event, so a call queued from here runs once the first frame is on the screen,
-// and loading SDL then takes nothing from start-up.
+// Watches the window until it is first exposed, and loads SDL a moment later. Under a window
+// manager the window is exposed inside its frame before the window manager has shown the frame,
+// and loading SDL (it maps some thirty libraries) then delayed the frame on the screen; a player
+// cannot have seen the window and pressed Roll within that moment. A roll that comes sooner
+// loads SDL itself.
 class FirstFrame : public QObject
 {
 public:
@@ -19,13 +24,10 @@ public:
     {
         if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
             watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    waveplayer::prepare();
-                    deleteLater();
-                },
-                Qt::QueuedConnection);
+            QTimer::singleShot(std::chrono::milliseconds(500), this, [this] {
+                waveplayer::prepare();
+                deleteLater();
+            });
         }
         return false;
     }

@@ -2,7 +2,7 @@
 # managers people run, the installed tree, and the cue through real sound servers.
 
 add_executable(cue_player support/cue_player.cpp)
-target_link_libraries(cue_player PRIVATE platform)
+target_link_libraries(cue_player PRIVATE platform test_support)
 dice_test(module1 LIBS platform)
 target_compile_definitions(tst_module1 PRIVATE CUE_PLAYER="$<TARGET_FILE:cue_player>"
     WAVE_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/corpus/wave_file")
@@ -83,7 +83,7 @@ add_test(NAME unreachable_display COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/unreachabl
 # The cue through a real sound server that the test starts, PipeWire and PulseAudio, recorded at
 # the null sink's monitor.
 add_executable(tst_soundserver tst_soundserver.cpp)
-target_link_libraries(tst_soundserver PRIVATE sound_server_support)
+target_link_libraries(tst_soundserver PRIVATE sound_server_support dice)
 target_compile_definitions(tst_soundserver PRIVATE CUE_PLAYER="$<TARGET_FILE:cue_player>"
     DICE_CUE="${DICE_CUE}" DICE_PROGRAM="$<TARGET_FILE:quellmark-dice>")
 add_dependencies(tst_soundserver cue_player sound_cue quellmark-dice)

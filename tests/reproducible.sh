@@ -46,13 +46,18 @@ if ((EUID == 0)); then
     as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     other_user=nobody
 fi
+# Each build has a temporary folder of its own, which its user can write: the caller's TMPDIR
+# (script/test gives its run one) may be closed to the other user.
+mkdir -p "$work/tmp" "$other/tmp"
 echo "== first build, in $first (umask 022, UTC, C.UTF-8, user $(id -un))"
-(cd "$first" && umask 022 && env -u SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8 DICE_QT_MINGW="$qt" \
+(cd "$first" && umask 022 && env -u SOURCE_DATE_EPOCH TMPDIR="$work/tmp" TZ=UTC LC_ALL=C.UTF-8 \
+    DICE_QT_MINGW="$qt" \
     bash -euo pipefail -c "$build")
 echo "== second build, in $second (umask 077, UTC+14, C, user $other_user)"
 mkdir -p "$other/home"
-chown "$(stat -c %u:%g "$other/second")" "$other/home"
-(cd "$second" && "${as_other[@]}" env -u SOURCE_DATE_EPOCH HOME="$other/home" USER="$other_user" \
+chown "$(stat -c %u:%g "$other/second")" "$other/home" "$other/tmp"
+(cd "$second" && "${as_other[@]}" env -u SOURCE_DATE_EPOCH TMPDIR="$other/tmp" HOME="$other/home" \
+    USER="$other_user" \
     LOGNAME="$other_user" TZ=Pacific/Kiritimati LC_ALL=C DICE_QT_MINGW="$qt" \
     bash -euo pipefail -c "umask 077; $build")
 

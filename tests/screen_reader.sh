@@ -17,60 +17,37 @@ set -euo pipefail
 program=$1
 cue=$2
 
-for tool in Xvfb openbox xdotool wmctrl dbus-daemon dbus-send orca pulseaudio pactl script; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
-done
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/support/prelude.sh"
+need_tools Xvfb openbox xdotool wmctrl dbus-daemon dbus-send orca pulseaudio pactl script
 # The Python that Orca runs on, which has its accessibility module.
 launcher=/usr/libexec/at-spi-bus-launcher python=/usr/bin/python3
 if [[ ! -x "$launcher" ]] || ! "$python" -c 'import pyatspi' 2>/dev/null; then
     echo "skipped: at-spi2-core or pyatspi is not installed"
     exit 77
 fi
-
-here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/x_session.sh"
 
-work=$(mktemp -d)
+make_work
 log="$work/orca.log"
+# What Orca said so far, kept current by spoken(), and the program's stderr, when a check fails.
+fail_logs+=("$work/spoken" "$work/stderr")
 children=() # started here, stopped in the reverse order
 app="" window=""
 
-# Whether process PID has ended (a process whose parent has ended may stay a zombie here).
+# Whether process PID has ended: speech-dispatcher, whose parent has gone, may stay a zombie.
 ended() { [[ "$(ps -o stat= -p "$1" 2>/dev/null)" != [^Z]* ]]; }
-# Ends process PID of this test: asks, then insists after five seconds.
-stop() {
-    local pid=$1 _
-    kill "$pid" 2>/dev/null || return 0
-    for _ in $(seq 100); do ended "$pid" && break; sleep 0.05; done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
-cleanup() {
+stop_all() {
     local i speechd
-    [[ -n "$app" ]] && stop "$app"
+    [[ -z "$app" ]] || stop_process "$app" "the program"
     # Orca starts speech-dispatcher, which outlives it; it says where its process id is.
-    speechd=$(cat "$work/runtime/speech-dispatcher/pid/speech-dispatcher.pid" 2>/dev/null || true)
-    [[ -f "$work/orca.pid" ]] && stop "$(cat "$work/orca.pid")"
-    [[ -n "$speechd" ]] && stop "$speechd"
-    for ((i = ${#children[@]} - 1; i >= 0; i--)); do stop "${children[i]}"; done
-    x_session_stop
-    rm -rf "$work"
-}
-fail() {
-    echo "FAIL: $*"
-    echo "--- what Orca said:"
-    spoken | tail -40
-    if [[ -s "$work/stderr" ]]; then
-        echo "--- the program's stderr:"
-        head -c 4000 "$work/stderr"
+    speechd=$(cat "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" 2>/dev/null || true)
+    [[ ! -f "$work/orca.pid" ]] || stop_process "$(cat "$work/orca.pid")" Orca
+    if [[ -n "$speechd" ]] && kill "$speechd" 2>/dev/null; then
+        wait_until 10 ended "$speechd" || kill -KILL "$speechd" 2>/dev/null || true
     fi
-    exit 1
+    for ((i = ${#children[@]} - 1; i >= 0; i--)); do stop_process "${children[i]}"; done
 }
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
 # Everything Orca and its helpers keep goes into the work folder; settings in memory, so that no
 # settings service is started.
@@ -81,16 +58,9 @@ mkdir -p "$HOME" "$work/cwd" "$work/pulse"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 cp "$cue" "$work/cwd/HAR233.WAV"
 
-x_session_start openbox 800x600x24 || { rm -rf "$work"; echo "FAIL: the X session did not start"; exit 1; }
-trap cleanup EXIT
-
-# Waits up to DEADLINE seconds (default 30) for COMMAND to succeed.
-wait_until() {
-    local deadline=$1 _
-    shift
-    for _ in $(seq $((deadline * 20))); do "$@" >/dev/null 2>&1 && return 0; sleep 0.05; done
-    return 1
-}
+x_session_start openbox 800x600x24 || fail "the X session did not start"
+# Stopped before the X session and before the folder goes.
+at_exit stop_all
 
 dbus-daemon --session --nofork --address="unix:path=$work/bus" --print-address=1 \
     >"$work/bus.address" 2>/dev/null &
@@ -103,7 +73,7 @@ children+=($!)
 # were asked for the address before.
 a11y_bus_up() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q 'boolean true'
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
 }
 wait_until 30 a11y_bus_up || fail "the accessibility bus did not start"
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
@@ -111,7 +81,8 @@ pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=
     -L module-null-sink >/dev/null 2>&1 &
 children+=($!)
 export PULSE_SERVER="unix:$work/pulse/native"
-wait_until 30 pactl info || fail "PulseAudio did not start"
+pulse_up() { pactl info >/dev/null 2>&1; }
+wait_until 30 pulse_up || fail "PulseAudio did not start"
 
 # Orca on a terminal of its own, its debug log on that terminal and so in $log.
 script --quiet --flush --command "echo \$\$ >'$work/orca.pid'; exec orca \
@@ -123,18 +94,12 @@ children+=($!)
 spoken() {
     [[ -f "$log" ]] || return 0
     tr -d '\r' <"$log" | sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" \
-        | grep -v -x -E '(tab|space|left shift|left alt|F4) ' || true
+        | { grep -v -x -E '(tab|space|left shift|left alt|F4) ' || true; } | tee "$work/spoken"
 }
 said() { spoken | wc -l; }
 # Waits until an utterance after the first FROM matches the regular expression PATTERN.
-wait_for_speech() {
-    local from=$1 pattern=$2 _
-    for _ in $(seq 600); do
-        spoken | tail -n +$((from + 1)) | grep -q -E -- "$pattern" && return 0
-        sleep 0.05
-    done
-    return 1
-}
+spoken_since_matches() { spoken | tail -n +$(($1 + 1)) | grep -q -E -- "$2"; }
+wait_for_speech() { wait_until 30 spoken_since_matches "$1" "$2"; }
 # The utterances after the first FROM, joined by " | ".
 said_since() { spoken | tail -n +$(($1 + 1)) | paste -s -d '|' | sed 's/|/ | /g'; }
 
@@ -165,7 +130,8 @@ log.write("listening\n")
 pyatspi.Registry.start()
 PY
 children+=($!)
-wait_until 30 grep -q -x listening "$bus_log" || fail "the listener on the accessibility bus did not start"
+listening() { grep -q -x listening "$bus_log" 2>/dev/null; }
+wait_until 30 listening || fail "the listener on the accessibility bus did not start"
 bus_lines() { wc -l <"$bus_log"; }
 # The listener's lines after the first FROM up to the focus on NAME, once it has come.
 bus_until_focus() {
@@ -181,9 +147,7 @@ start_program() {
     (cd "$work/cwd" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" exec "$program") \
         >/dev/null 2>"$work/stderr" &
     app=$!
-    window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$app" --name '^Quellmark' \
-        | head -1 || true)
-    [[ -n "$window" ]] || fail "the window did not appear"
+    window=$(find_window '^Quellmark Dice Rolling System') || fail "the window did not appear"
 }
 # What Orca says when the window opens, as it always has.
 opening="Quellmark Dice Rolling System ã. | Number of dice panel. | Other number of dice, count text. | 1."

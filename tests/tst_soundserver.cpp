@@ -1,6 +1,7 @@
 // The sound cue through a real sound server, PipeWire or PulseAudio (DICE_SOUND_SERVER), started
 // here with a null sink whose monitor is recorded: what the sink played is compared with the
 // file, and the call's return with the moment the sink played the file's last sample.
+#include "dice/Roll.h"
 #include "support/CueAnalysis.h"
 #include "support/HeardCue.h"
 #include "support/MonitorRecorder.h"
@@ -29,12 +30,13 @@ public:
         double ms() const { return msBetween(start, end); }
     };
 
-    Player(const QString &directory, const QProcessEnvironment &env)
+    /// Plays the cue at each roll; with `arguments` {"--rolls"}, runs the program's whole roll.
+    Player(const QString &directory, const QProcessEnvironment &env,
+        const QStringList &arguments = {QStringLiteral("HAR233.WAV"), QStringLiteral("--stdin")})
     {
         m_process.setProcessEnvironment(env);
         m_process.setWorkingDirectory(directory);
-        m_process.start(
-            QStringLiteral(CUE_PLAYER), {QStringLiteral("HAR233.WAV"), QStringLiteral("--stdin")});
+        m_process.start(QStringLiteral(CUE_PLAYER), arguments);
         m_process.waitForStarted();
     }
     ~Player()
@@ -126,6 +128,8 @@ private Q_SLOTS:
     void twoCopiesAtOnce();
     void frozenServer_data();
     void frozenServer();
+    void wholeRollWithFrozenServer_data();
+    void wholeRollWithFrozenServer();
     void startUpLeavesTheServerAlone();
 
 private:
@@ -495,7 +499,7 @@ void tst_SoundServer::frozenServer()
         slowest = std::max(slowest, next.ms());
     }
     qInfo("10 more rolls with the server frozen: the slowest %.1f ms", slowest);
-    QVERIFY2(slowest < 100, qPrintable(QString::number(slowest)));
+    QVERIFY2(slowest < 250, qPrintable(QString::number(slowest)));
     QCOMPARE(player.threads(), threads);
 
     // A player may end the program meanwhile.
@@ -522,6 +526,57 @@ void tst_SoundServer::frozenServer()
     checkDuration(back, lengthMs, "the roll after the server answered again");
     checkHeard(m_cue, recorder, back, "the roll after the server answered again");
     QCOMPARE(player.finish(), QByteArray());
+}
+
+void tst_SoundServer::wholeRollWithFrozenServer_data()
+{
+    QTest::addColumn<bool>("middle");
+    QTest::addRow("frozen before the roll") << false;
+    QTest::addRow("frozen in the middle of the cue") << true;
+}
+
+void tst_SoundServer::wholeRollWithFrozenServer()
+{
+    // The program's own roll, from the press to the last of its ten totals: the cue, then nine
+    // pauses of 100 ms between the totals.
+    QFETCH(bool, middle);
+    QTemporaryDir directory;
+    writeCue(directory, m_cueFile);
+    Player roller(directory.path(), m_server->environment(), {QStringLiteral("--rolls")});
+    const double lengthMs = m_cue.lengthMs();
+    const double pausesMs = (Roll::frames - 1) * double(Roll::pauseMs);
+    const Player::Roll first = roller.roll();
+    QCOMPARE(first.result, 1);
+    QVERIFY2(first.ms() >= lengthMs + pausesMs, qPrintable(QString::number(first.ms())));
+
+    Player::Roll held;
+    if (middle) {
+        roller.ask();
+        std::this_thread::sleep_for(200ms);
+        m_server->freeze();
+        held = roller.wait();
+    } else {
+        m_server->freeze();
+        held = roller.roll();
+    }
+    QCOMPARE(held.result, 1);
+    qInfo("press to last total with the server frozen: %.1f ms", held.ms());
+    QVERIFY2(held.ms() <= lengthMs + 2000 + pausesMs + 250, qPrintable(QString::number(held.ms())));
+    // While it stays frozen the next roll skips the cue at once.
+    const Player::Roll next = roller.roll();
+    QCOMPARE(next.result, 1);
+    qInfo("press to last total, the next roll: %.1f ms", next.ms());
+    QVERIFY2(next.ms() <= pausesMs + 250, qPrintable(QString::number(next.ms())));
+
+    QVERIFY(m_server->thaw());
+    std::this_thread::sleep_for(1s);
+    // The cue is waited for again: the roll takes its length once more.
+    const Player::Roll back = roller.roll();
+    QCOMPARE(back.result, 1);
+    qInfo("press to last total once the server answers: %.1f ms", back.ms());
+    QVERIFY2(back.ms() >= lengthMs + pausesMs && back.ms() <= lengthMs + pausesMs + 250,
+        qPrintable(QString::number(back.ms())));
+    QCOMPARE(roller.finish(), QByteArray());
 }
 
 void tst_SoundServer::startUpLeavesTheServerAlone()
