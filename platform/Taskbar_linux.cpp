@@ -17,11 +17,10 @@ namespace taskbar {
 
 void keepOff(QWindow *window)
 {
-    auto *application = x11::application();
-    if (!window || !application)
+    const std::optional<x11::Window> x11Window = x11::windowOf(window);
+    if (!x11Window)
         return;
-    xcb_connection_t *connection = application->connection();
-    const auto id = xcb_window_t(window->winId());
+    const auto [application, connection, id] = *x11Window;
     static const char *const names[]
         = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
     const auto [state, skipTaskbar, skipPager] = x11::atoms(connection, names);

@@ -88,11 +88,10 @@ namespace os {
 
 void keepFrameAsDesigned(QWindow *window)
 {
-    auto *application = x11::application();
-    if (!window || !application)
+    const std::optional<x11::Window> x11Window = x11::windowOf(window);
+    if (!x11Window)
         return;
-    xcb_connection_t *connection = application->connection();
-    const auto id = xcb_window_t(window->winId());
+    const auto [application, connection, id] = *x11Window;
     static const char *const names[] = {"_NET_STARTUP_ID", "UTF8_STRING", "_MOTIF_WM_HINTS"};
     const auto [startupIdAtom, utf8, motifHints] = x11::atoms(connection, names);
 

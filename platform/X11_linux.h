@@ -4,6 +4,7 @@
 // frame's hints, which Os.h declares. Linux only.
 
 #include <QGuiApplication>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace x11 {
@@ -26,6 +28,23 @@ inline QNativeInterface::QX11Application *application()
         return nullptr;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 && x11->connection() ? x11 : nullptr;
+}
+
+/// A window as the X server knows it: the application's connection and the window's id.
+struct Window
+{
+    QNativeInterface::QX11Application *application;
+    xcb_connection_t *connection;
+    xcb_window_t id;
+};
+
+/// `window` on the X server, or nothing where the window system is not X11 (or no window).
+inline std::optional<Window> windowOf(QWindow *window)
+{
+    auto *x11 = application();
+    if (!window || !x11)
+        return std::nullopt;
+    return Window {x11, x11->connection(), xcb_window_t(window->winId())};
 }
 
 /// The atoms called `names`, asked for before any is waited for: one round trip to the X
