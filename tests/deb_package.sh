@@ -9,10 +9,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 id=org.quellmark.DiceRoller
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+source "$here/support/prelude.sh"
+# lintian leaves its ELF caches (mldbm-elf-*) in TMPDIR: the test's own folder takes them.
+make_work
 
 "$repo/script/setup" lintian
 mkdir -p "$1"
@@ -51,8 +50,7 @@ done
 
 # The program file is stripped, and its debug information is in the -dbgsym package under its
 # build id, where gdb and debuginfod look.
-unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
+unpacked=$work/unpacked
 dpkg-deb -x "$deb" "$unpacked/main"
 dpkg-deb -x "$dbgsym" "$unpacked/dbgsym"
 program_file=$unpacked/main/usr/games/quellmark-dice
@@ -78,9 +76,8 @@ if dpkg-query -W -f='${Status}' quellmark-dice 2>/dev/null | grep -q "install ok
     exit 0
 fi
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 "$deb" >/dev/null
-trap 'rm -rf "$unpacked"
-      DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=600 \
-          quellmark-dice >/dev/null' EXIT
+at_exit 'DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq -o DPkg::Lock::Timeout=600 \
+    quellmark-dice >/dev/null'
 # The menu starts the Exec line on the PATH of the user's session, which on Debian holds
 # /usr/games (ENV_PATH in /etc/login.defs); root's PATH does not.
 user_path=$(sed -n 's/^ENV_PATH[[:space:]]*PATH=//p' /etc/login.defs)
