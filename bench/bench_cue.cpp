@@ -12,7 +12,7 @@
 #include "bench/Goals.h"
 #include "bench/support/Statistics.h"
 #include "platform/Module1.h"
-#include "platform/WavePlayer.h"
+#include "platform/WavePlayer_linux.h"
 #include "support/CueAnalysis.h"
 #include "support/HeardCue.h"
 #include "support/MonitorRecorder.h"

@@ -6,7 +6,7 @@
 //
 //   cue_start NAME
 #include "platform/Module1.h"
-#include "platform/WavePlayer.h"
+#include "platform/WavePlayer_linux.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // written to a file called HAR233.WAV, found through the same lookup as the cue, and read by the
 // same loader SDL plays from.
 
-#include "platform/SoundLookup.h"
-#include "platform/WavePlayer.h"
+#include "platform/SoundLookup_linux.h"
+#include "platform/WavePlayer_linux.h"
 
 #include <QDir>
 #include <QFile>

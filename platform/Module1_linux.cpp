@@ -1,8 +1,8 @@
 #include "platform/Module1.h"
 
 #include "platform/Os.h"
-#include "platform/SoundLookup.h"
-#include "platform/WavePlayer.h"
+#include "platform/SoundLookup_linux.h"
+#include "platform/WavePlayer_linux.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "platform/SoundPreload.h"
 
-#include "platform/WavePlayer.h"
+#include "platform/WavePlayer_linux.h"
 
 #include <QEvent>
 #include <QTimer>

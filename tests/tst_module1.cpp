@@ -1,5 +1,5 @@
 #include "platform/Module1.h"
-#include "platform/SoundLookup.h"
+#include "platform/SoundLookup_linux.h"
 #include "support/WaveFile.h"
 
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "platform/SoundLookup.h"
+#include "platform/SoundLookup_linux.h"
 
 #include "platform/Os.h"
 

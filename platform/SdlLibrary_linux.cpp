@@ -1,4 +1,4 @@
-#include "platform/SdlLibrary.h"
+#include "platform/SdlLibrary_linux.h"
 
 #include "platform/Os.h"
 

@@ -1,7 +1,7 @@
-#include "platform/WavePlayer.h"
+#include "platform/WavePlayer_linux.h"
 
 #include "platform/Alsa_linux.h"
-#include "platform/SdlLibrary.h"
+#include "platform/SdlLibrary_linux.h"
 
 #include <QFile>
 #include <QtEndian>
