@@ -44,5 +44,6 @@ foreach(dpi 96 144 192)
     add_test(NAME windows_window_${dpi} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_window.sh
         ${PROJECT_BINARY_DIR} ${dpi} $<TARGET_FILE:quellmark-dice>
         $<TARGET_FILE:tst_form1_frame_windows> $<TARGET_FILE:tst_form1_look>)
-    set_tests_properties(windows_window_${dpi} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+    set_tests_properties(windows_window_${dpi} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+        ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
 endforeach()

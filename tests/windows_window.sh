@@ -51,7 +51,10 @@ trap cleanup EXIT
     >/dev/null || fail "the DPI could not be set"
 
 scaled() { echo $(((($1 * dpi * 2 + 96) / 96) / 2)); } # rounded to the nearest pixel
-expected="$(scaled 553)x$(scaled 290)"
+# The window's size as the build's layout tool reads it from the real window.
+[[ -n ${DICE_LAYOUT:-} && -f $DICE_LAYOUT ]] || fail "DICE_LAYOUT does not name window_layout.sh"
+source "$DICE_LAYOUT"
+expected="$(scaled "${window_size[0]}")x$(scaled "${window_size[1]}")"
 
 # Starts the program and waits for its window, whose X id it puts in $window.
 start_program() {
