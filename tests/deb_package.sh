@@ -51,6 +51,7 @@ done
 # The program file is stripped, and its debug information is in the -dbgsym package under its
 # build id, where gdb and debuginfod look.
 unpacked=$work/unpacked
+mkdir "$unpacked"
 dpkg-deb -x "$deb" "$unpacked/main"
 dpkg-deb -x "$dbgsym" "$unpacked/dbgsym"
 program_file=$unpacked/main/usr/games/quellmark-dice
