@@ -82,13 +82,7 @@ check_window() {
     local window shot_before=$work/before.png shot_after=$work/after.png
     # Searched for again and again: Wine maps and unmaps windows of its own meanwhile, and one
     # that goes during a search ends that search with an X error.
-    window=
-    for _ in $(seq 300); do
-        window=$(xdotool search --onlyvisible --name "^$title" 2>/dev/null | head -1 || true)
-        [[ -n $window ]] && break
-        sleep 0.1
-    done
-    [[ -n $window ]] || fail "the window did not appear"
+    window=$(find_window "^$title" 30) || fail "the window did not appear"
     sleep 1 # let the first paint land
 
     local name size state kind extents

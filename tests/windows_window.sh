@@ -60,13 +60,7 @@ expected="$(scaled "${window_size[0]}")x$(scaled "${window_size[1]}")"
 start_program() {
     "$build/wine-run" "$program" >"$work/program.log" 2>&1 &
     app=$!
-    window=
-    for _ in $(seq 300); do
-        window=$(xdotool search --onlyvisible --name "^$title" 2>/dev/null | head -1 || true)
-        [[ -n $window ]] && break
-        sleep 0.1
-    done
-    [[ -n $window ]] || fail "the window did not appear"
+    window=$(find_window "^$title" 30) || fail "the window did not appear"
     sleep 1 # let the first paint land
 }
 # Closes the window as a player would, and waits for the program to end.
