@@ -14,14 +14,8 @@ need_tools Xvfb xdotool
 source "$here/support/x_session.sh"
 load_layout
 
-make_work
-fail_logs+=("$work/stderr")
-app=""
-at_exit '[[ -z $app ]] || stop_process "$app" "the program"'
-
-export LC_ALL=C.UTF-8
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR" "$work/cwd"
+make_program_work
+mkdir "$work/cwd"
 cp "$cue" "$work/cwd/HAR233.WAV"
 
 x_session_start "" 800x600x24 || fail "the X session did not start"

@@ -14,16 +14,10 @@ need_tools Xvfb weston xdotool import convert compare
 source "$here/support/x_session.sh"
 load_layout
 
-make_work
-fail_logs+=("$work/weston" "$work/stderr")
-app=""
 weston_pid=""
+make_program_work
+fail_logs+=("$work/weston")
 at_exit '[[ -z $weston_pid ]] || stop_process "$weston_pid" weston'
-at_exit '[[ -z $app ]] || stop_process "$app" "the program"'
-
-export LC_ALL=C.UTF-8
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 x_session_start "" 900x640x24 || fail "the X session did not start"
 
@@ -138,9 +132,5 @@ check "a roll"
 
 # The close box, at the right end of the title bar, ends the program.
 click_at $((left + width_designed - 12)) $((top - 12)) 1
-wait_until 10 eval '! kill -0 "$app" 2>/dev/null' || fail "the close box did not end the program"
-status=0
-wait "$app" || status=$?
-app=""
-((status == 0)) || fail "the program ended with status $status after its close box"
+expect_end 10 "the close box"
 echo "PASS: window under weston"

@@ -16,15 +16,9 @@ source "$here/support/x_session.sh"
 load_layout
 fail_prefix=$wm
 
-make_work
-fail_logs+=("$work/stderr")
-app=""
-at_exit '[[ -z $app ]] || stop_process "$app" "the program"'
-
-export LC_ALL=C.UTF-8
-export XDG_RUNTIME_DIR="$work/runtime"
+make_program_work
 export HOME="$work/home" # the window managers write their settings here, not in the user's
-mkdir -m 700 "$XDG_RUNTIME_DIR" "$HOME"
+mkdir -m 700 "$HOME"
 
 x_session_start "$wm" 1024x768x24 || fail "the X session did not start"
 
@@ -100,9 +94,5 @@ expect_designed "a resize of the window itself"
 
 # Asked to end, the program ends as its close box would end it.
 kill -TERM "$app"
-wait_until 5 eval '! kill -0 "$app" 2>/dev/null' || fail "SIGTERM did not end the program within 5 s"
-status=0
-wait "$app" || status=$?
-app=""
-((status == 0)) || fail "SIGTERM ended the program with status $status"
+expect_end 5 SIGTERM
 echo "PASS: window under $wm"

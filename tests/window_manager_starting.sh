@@ -15,16 +15,13 @@ source "$here/support/prelude.sh"
 need_tools Xvfb openbox xdotool xprop xwininfo
 source "$here/support/x_session.sh"
 
-make_work
-fail_logs+=("$work/stderr")
-app=""
+make_program_work
 openbox_pid=""
-at_exit '[[ -z $app ]] || stop_process "$app" "the program"'
 # Continued first: a stopped process ignores SIGTERM until it runs again.
 at_exit '[[ -z $openbox_pid ]] || { kill -CONT "$openbox_pid" 2>/dev/null; stop_process "$openbox_pid" openbox; }'
 
-export LC_ALL=C.UTF-8 HOME=$work/home XDG_RUNTIME_DIR=$work/runtime
-mkdir -m 700 "$HOME" "$XDG_RUNTIME_DIR"
+export HOME=$work/home
+mkdir -m 700 "$HOME"
 x_session_start "" 1024x768x24 || fail "the X server did not start"
 
 openbox --sm-disable > >(sed -u 's/^/[openbox] /' >&2) 2>&1 &
@@ -57,9 +54,5 @@ wait_until 10 framed ||
     fail "openbox never framed the window: $(xwininfo -id "$window" | grep 'Map State')"
 
 kill -TERM "$app"
-wait_until 5 eval '! kill -0 "$app" 2>/dev/null' || fail "SIGTERM did not end the program"
-status=0
-wait "$app" || status=$?
-app=""
-((status == 0)) || fail "the program ended with status $status"
+expect_end 5 SIGTERM
 echo "PASS: the window is shown by a window manager that started with it"

@@ -17,14 +17,7 @@ need_tools Xvfb openbox xdotool xprop xmessage import convert compare
 source "$here/support/x_session.sh"
 load_layout
 
-make_work
-fail_logs+=("$work/stderr")
-app=""
-at_exit '[[ -z $app ]] || stop_process "$app" "the program"'
-
-export LC_ALL=C.UTF-8
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_program_work
 
 x_session_start openbox || fail "the X session did not start"
 
@@ -110,10 +103,5 @@ focused() {
 }
 wait_until 5 focused || fail "the window did not have the focus after the click on Roll"
 xdotool key alt+F4
-wait_until 10 eval '! kill -0 "$app" 2>/dev/null' ||
-    fail "the program did not end within 10 s of its window being closed"
-status=0
-wait "$app" || status=$?
-app=""
-((status == 0)) || fail "the program ended with status $status"
+expect_end 10 "Alt+F4"
 echo "PASS: window under X11"

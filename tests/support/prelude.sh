@@ -5,6 +5,8 @@
 #   source "$here/support/prelude.sh"
 #   need_tools Xvfb xdotool         exits with 77 (skipped) when one is missing
 #   make_work                       $work: a fresh folder, removed at exit; TMPDIR points into it
+#   make_program_work               make_work for a test that starts the program as $app
+#   expect_end SECONDS WHAT         $app ends within SECONDS with status 0, or the test fails
 #   at_exit 'COMMAND'               runs COMMAND at exit, before those added earlier
 #   fail_logs+=("$work/stderr")     files whose end fail prints
 #   fail "what went wrong"          prints "FAIL: ..." (after $fail_prefix) and those files, exit 1
@@ -56,6 +58,18 @@ make_work() {
     mkdir "$TMPDIR"
 }
 
+# make_work for a test that starts the program and keeps its pid in $app: the program's stderr
+# ($work/stderr) shown on failure, the program stopped at exit, the C.UTF-8 locale and a private
+# XDG_RUNTIME_DIR.
+make_program_work() {
+    make_work
+    fail_logs+=("$work/stderr")
+    app=""
+    at_exit '[[ -z $app ]] || stop_process "$app" "the program"'
+    export LC_ALL=C.UTF-8 XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
 fail() {
     local log
     echo "FAIL${fail_prefix:+ ($fail_prefix)}: $*"
@@ -87,6 +101,15 @@ stop_process() {
         kill -KILL "$pid" 2>/dev/null || true
     fi
     wait "$pid" 2>/dev/null || true
+}
+
+expect_end() {
+    local seconds=$1 what=$2 status=0
+    wait_until "$seconds" eval '! kill -0 "$app" 2>/dev/null' ||
+        fail "$what: the program did not end within $seconds s"
+    wait "$app" || status=$?
+    app=""
+    ((status == 0)) || fail "$what: the program ended with status $status"
 }
 
 # Searched for again and again rather than with xdotool's --sync, whose search ends with an X
