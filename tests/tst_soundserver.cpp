@@ -141,6 +141,9 @@ private:
     void checkDuration(const Player::Roll &roll, double lengthMs, const char *which);
     void checkHeard(const Sound &file, const MonitorRecorder &recorder, const Player::Roll &roll,
         const char *which);
+    /// Rolls with `player` while recording the sink: the cue is heard whole, and with `onTime`
+    /// the roll also returns as the cue ends.
+    void rollAndHear(Player &player, const char *which, bool onTime = true);
 
     std::unique_ptr<SoundServer> m_server;
     QByteArray m_cueFile;
@@ -242,6 +245,19 @@ void tst_SoundServer::checkHeard(
     // And the last frames reached the sink at all.
     if (heard.tailHeard)
         QVERIFY2(*heard.tailHeard >= 0.8, qPrintable(what));
+}
+
+void tst_SoundServer::rollAndHear(Player &player, const char *which, bool onTime)
+{
+    MonitorRecorder recorder(m_cue.rate, m_cue.channels);
+    QVERIFY(startRecording(recorder));
+    const Player::Roll roll = player.roll();
+    std::this_thread::sleep_for(300ms);
+    recorder.stop();
+    QCOMPARE(roll.result, 1);
+    if (onTime)
+        checkDuration(roll, m_cue.lengthMs(), which);
+    checkHeard(m_cue, recorder, roll, which);
 }
 
 void tst_SoundServer::playsWhole_data()
@@ -347,14 +363,7 @@ void tst_SoundServer::serverDiesAndComesBack()
 
     QString error;
     QVERIFY2(m_server->start(&error), qPrintable(error));
-    MonitorRecorder recorder(m_cue.rate, m_cue.channels);
-    QVERIFY(startRecording(recorder));
-    const Player::Roll back = player.roll();
-    std::this_thread::sleep_for(300ms);
-    recorder.stop();
-    QCOMPARE(back.result, 1);
-    checkDuration(back, m_cue.lengthMs(), "the roll after the server came back");
-    checkHeard(m_cue, recorder, back, "the roll after the server came back");
+    rollAndHear(player, "the roll after the server came back");
     QCOMPARE(player.finish(), QByteArray());
 }
 
@@ -393,13 +402,7 @@ void tst_SoundServer::quietSink()
             qPrintable(QString::number(roll.ms())));
         QVERIFY(m_server->pactl({QStringLiteral("suspend-sink"), sink, QStringLiteral("0")}));
         // Once the sink is awake the next roll plays again.
-        MonitorRecorder recorder(m_cue.rate, m_cue.channels);
-        QVERIFY(startRecording(recorder));
-        const Player::Roll next = player.roll();
-        std::this_thread::sleep_for(300ms);
-        recorder.stop();
-        QCOMPARE(next.result, 1);
-        checkHeard(m_cue, recorder, next, "the roll after the sink woke");
+        rollAndHear(player, "the roll after the sink woke", false);
     } else {
         QCOMPARE(roll.result, 1);
         checkDuration(roll, m_cue.lengthMs(), qPrintable(how));
@@ -517,14 +520,7 @@ void tst_SoundServer::frozenServer()
     }
     // A while later, as a player rolls again, the cue is heard once more, whole and on time.
     std::this_thread::sleep_for(1s);
-    MonitorRecorder recorder(m_cue.rate, m_cue.channels);
-    QVERIFY(startRecording(recorder));
-    const Player::Roll back = player.roll();
-    std::this_thread::sleep_for(300ms);
-    recorder.stop();
-    QCOMPARE(back.result, 1);
-    checkDuration(back, lengthMs, "the roll after the server answered again");
-    checkHeard(m_cue, recorder, back, "the roll after the server answered again");
+    rollAndHear(player, "the roll after the server answered again");
     QCOMPARE(player.finish(), QByteArray());
 }
 
