@@ -8,6 +8,9 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 
 // WirePlumber's usual configuration asks the session bus for device reservation, the portal and
@@ -92,6 +95,12 @@ bool SoundServer::startProcess(const QString &program, const QStringList &argume
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->setStandardOutputFile(
         QDir(m_root.path()).filePath(QStringLiteral("server.log")), QIODevice::Append);
+    // A test killed from outside (a ctest timeout) takes its servers with it, frozen or not.
+    process->setChildProcessModifier([parent = ::getpid()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(1);
+    });
     process->start(program, arguments);
     if (!process->waitForStarted(5000))
         return false;
