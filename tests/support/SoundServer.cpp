@@ -38,9 +38,14 @@ SoundServer::SoundServer(Kind kind)
     : m_kind(kind)
 {
     QDir root(m_root.path());
-    root.mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(root.filePath(QStringLiteral("runtime")),
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // runtime/pulse is made here, before any server or client starts: libpulse's clients (pactl,
+    // the recorder, the players) make it when it is missing, and pipewire-pulse, which checks
+    // for it and then makes it, gives up ("File exists") when a client made it in between.
+    for (const QString &folder : {QStringLiteral("runtime"), QStringLiteral("runtime/pulse")}) {
+        root.mkpath(folder);
+        QFile::setPermissions(root.filePath(folder),
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     root.mkpath(QStringLiteral("home"));
     writeFile(root.filePath(QStringLiteral("config/wireplumber/main.lua.d/90-enable-all.lua")),
         wirePlumberMain);
