@@ -30,8 +30,9 @@ source "$here/support/x_session.sh"
 
 make_work
 log="$work/orca.log"
-# What Orca said so far, kept current by spoken(), and the program's stderr, when a check fails.
-fail_logs+=("$work/spoken" "$work/stderr")
+# What Orca said so far, kept current by spoken(), what it wrote outside its debug log, and the
+# program's stderr, when a check fails.
+fail_logs+=("$work/spoken" "$work/orca.out" "$work/stderr")
 children=() # started here, stopped in the reverse order
 app="" window=""
 
