@@ -164,6 +164,8 @@ private Q_SLOTS:
     void keyboardFocusVisible();
     void textsWhole_data();
     void textsWhole();
+    void rollFaceIsWhite_data();
+    void rollFaceIsWhite();
 
 private:
     void addPaletteColumn();
@@ -395,6 +397,49 @@ void tst_Form1Look::textsWhole()
                        .arg(ink.height())
                        .arg(whole.width())
                        .arg(whole.height())));
+}
+
+void tst_Form1Look::rollFaceIsWhite_data()
+{
+    addPaletteColumn();
+    QTest::addColumn<bool>("underPointer");
+    QTest::addColumn<bool>("down");
+    for (const auto &[paletteName, palette] :
+        {std::pair {"light", lightPalette()}, std::pair {"dark", darkPalette()}}) {
+        QTest::addRow("%s", paletteName) << palette << false << false;
+        QTest::addRow("%s under the pointer", paletteName) << palette << true << false;
+        QTest::addRow("%s pressed", paletteName) << palette << true << true;
+    }
+}
+
+void tst_Form1Look::rollFaceIsWhite()
+{
+    // Roll is a graphical button with a white face: white to its edge, whatever the palette,
+    // wherever the pointer is, pressed or not; a style's shading or hover light is not.
+    openWindow();
+    QFETCH(bool, underPointer);
+    QFETCH(bool, down);
+    auto *roll = m_window->find<QAbstractButton>("Command1");
+    roll->setAttribute(Qt::WA_UnderMouse, underPointer);
+    roll->setDown(down);
+    const Shot shot = shoot(*m_window->form, roll);
+    const QRgb white = qRgb(255, 255, 255);
+    const QRect face = shot.inside(2);
+    const QRect caption = inkBounds(shot.image, face, white).adjusted(-1, -1, 1, 1);
+    QVERIFY(!caption.isEmpty());
+    int other = 0;
+    QRgb seen = white;
+    for (int y = face.top(); y <= face.bottom(); ++y)
+        for (int x = face.left(); x <= face.right(); ++x)
+            if (!caption.contains(x, y)
+                && (shot.image.pixel(x, y) & 0xFFFFFF) != (white & 0xFFFFFF)) {
+                ++other;
+                seen = shot.image.pixel(x, y);
+            }
+    QVERIFY2(other == 0,
+        qPrintable(QString("%1 pixels of the face are not white, e.g. %2")
+                       .arg(other)
+                       .arg(colourName(seen))));
 }
 
 QTEST_MAIN(tst_Form1Look)

@@ -2,9 +2,6 @@
 
 #include <QAccessibleWidget>
 #include <QButtonGroup>
-#include <QPainter>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 namespace {
 
@@ -70,7 +67,7 @@ QAccessibleInterface *accessibleChoice(const QString &className, QObject *object
 // would then describe the choice as a plain push button, before this constructor has made it a
 // ChoiceButton.
 ChoiceButton::ChoiceButton(const QString &caption, QWidget *parent)
-    : QPushButton(parent)
+    : GraphicalButton(Qt::AlignRight, parent)
 {
     static const bool described = [] {
         QAccessible::installFactory(accessibleChoice);
@@ -82,42 +79,16 @@ ChoiceButton::ChoiceButton(const QString &caption, QWidget *parent)
     setAutoDefault(false);
 }
 
-void ChoiceButton::paintEvent(QPaintEvent *)
+bool ChoiceButton::looksDown() const
 {
-    // The face is drawn here, not by the style: the style's faces follow the desktop palette,
-    // and white captions cannot be read on a light one. A selected choice looks pressed: a
-    // sunken edge, a face three times darker, the caption one pixel down and to the right.
-    const bool down = isDown() || isChecked();
-    const QPalette &colours = palette();
-    const QColor face = down ? colours.color(QPalette::Dark) : colours.color(QPalette::Button);
-    QPainter painter(this);
-    painter.fillRect(rect(), face);
-    const QColor lit = face.lighter(down ? 130 : 160);
-    const QColor shade = face.darker(down ? 100 : 250);
-    painter.setPen(down ? shade : lit);
-    painter.drawLine(rect().topLeft(), rect().topRight());
-    painter.drawLine(rect().topLeft(), rect().bottomLeft());
-    painter.setPen(down ? lit : shade);
-    painter.drawLine(rect().bottomLeft(), rect().bottomRight());
-    painter.drawLine(rect().topRight(), rect().bottomRight());
+    // A selected choice looks pressed.
+    return isDown() || isChecked();
+}
 
-    // Keyboard focus: a line round the caption in the caption's colour, which reads on both faces.
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    if (hasFocus() && (option.state & QStyle::State_KeyboardFocusChange)) {
-        constexpr int inset = 3;
-        painter.setPen(colours.color(QPalette::ButtonText));
-        painter.drawRect(rect().adjusted(inset, inset, -inset - 1, -inset - 1));
-    }
-
-    QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    constexpr int margin = 3;
-    area.adjust(margin, 0, -margin, 0);
-    if (down)
-        area.translate(1, 1);
-    painter.setFont(font());
-    painter.setPen(colours.color(QPalette::ButtonText));
-    painter.drawText(area, Qt::AlignRight | Qt::AlignVCenter, text());
+QColor ChoiceButton::face(bool down) const
+{
+    // Down, the face is three times darker.
+    return palette().color(down ? QPalette::Dark : QPalette::Button);
 }
 
 void ChoiceButton::keepGroupInTabChain()

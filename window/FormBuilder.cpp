@@ -2,6 +2,7 @@
 
 #include "assets/dice-32.xpm"
 #include "window/ChoiceButton.h"
+#include "window/GraphicalButton.h"
 #include "window/GroupFrame.h"
 #include "window/TitleBar.h"
 #include "window/TotalLabel.h"
@@ -92,7 +93,9 @@ void FormBuilder::setUpWindow()
 void FormBuilder::createRollAndTotal()
 {
     constexpr const Control &roll = layout::row(Role::RollButton);
-    auto *button = keep(new QPushButton(text(roll.caption), &m_window), roll);
+    // A graphical button, as the choices are: its face is its white whatever the style.
+    auto *button = keep(new GraphicalButton(Qt::AlignCenter, &m_window), roll);
+    button->setText(text(roll.caption));
     lay(*button, roll);
     // Neither the default nor the cancel button: Enter and Escape do not roll.
     button->setAutoDefault(false);
