@@ -20,6 +20,9 @@ load_layout
 make_program_work
 
 x_session_start openbox || fail "the X session did not start"
+# The pointer starts in the middle of the screen, where openbox puts the window's Roll: away
+# with it, so that the colours below are the window's own and not those of a control under it.
+xdotool mousemove 0 0
 
 mkdir "$work/cwd"
 if [[ -n "$cue" ]]; then
