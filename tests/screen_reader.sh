@@ -19,7 +19,7 @@ cue=$2
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/prelude.sh"
-need_tools Xvfb openbox xdotool wmctrl dbus-daemon dbus-send orca pulseaudio pactl script
+need_tools Xvfb openbox xdotool wmctrl dbus-daemon dbus-send orca pulseaudio pactl script flock pgrep
 # The Python that Orca runs on, which has its accessibility module.
 launcher=/usr/libexec/at-spi-bus-launcher python=/usr/bin/python3
 if [[ ! -x "$launcher" ]] || ! "$python" -c 'import pyatspi' 2>/dev/null; then
@@ -27,6 +27,17 @@ if [[ ! -x "$launcher" ]] || ! "$python" -c 'import pyatspi' 2>/dev/null; then
     exit 77
 fi
 source "$here/support/x_session.sh"
+
+# Orca runs once per user: it will not start while any other process of the user is named orca
+# ("Another screen reader process is already running for this session"). Copies of this test
+# running side by side, from any checkout, take turns on a lock on Orca's program file, which
+# they all share; a screen reader of the user's own is left alone and the test skipped.
+exec {orca_turn}<"$(command -v orca)"
+flock -w 150 "$orca_turn" || fail "another copy of this test held Orca for 150 s"
+if own=$(pgrep -u "$(id -u)" -x orca); then
+    echo "skipped: Orca already runs for this user (pid $(paste -sd, - <<<"$own")), and it runs once per user"
+    exit 77
+fi
 
 make_work
 log="$work/orca.log"
