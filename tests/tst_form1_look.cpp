@@ -291,27 +291,33 @@ void tst_Form1Look::downChoiceStandsOut()
 void tst_Form1Look::keyboardFocusVisible_data()
 {
     addPaletteColumn();
-    QTest::addColumn<bool>("down");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("down"); // a choice: selected first
     for (const auto &[paletteName, palette] :
         {std::pair {"light", lightPalette()}, std::pair {"dark", darkPalette()}}) {
-        QTest::addRow("%s up", paletteName) << palette << false;
-        QTest::addRow("%s down", paletteName) << palette << true;
+        QTest::addRow("%s KEz(8) up", paletteName) << palette << "KEz(8)" << false;
+        QTest::addRow("%s KEz(8) down", paletteName) << palette << "KEz(8)" << true;
+        QTest::addRow("%s Command1", paletteName) << palette << "Command1" << false;
     }
 }
 
 void tst_Form1Look::keyboardFocusVisible()
 {
     openWindow();
+    QFETCH(QString, control);
     QFETCH(bool, down);
-    QAbstractButton *choice = m_window->option("KEz", 8); // next after Text2 in the Tab order
+    auto *button = m_window->find<QAbstractButton>(control);
     if (down)
-        m_window->click(choice);
-    auto *text2 = m_window->find("Text2");
-    text2->setFocus();
-    const Shot before = shoot(*m_window->form, choice);
-    QTest::keyClick(text2, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), choice);
-    const Shot after = shoot(*m_window->form, choice);
+        m_window->click(button);
+    // The tab stop before it, from which Tab brings the focus to it.
+    QWidget *previous = button->previousInFocusChain();
+    while (!(previous->focusPolicy() & Qt::TabFocus) || !previous->isVisible())
+        previous = previous->previousInFocusChain();
+    previous->setFocus();
+    const Shot before = shoot(*m_window->form, button);
+    QTest::keyClick(previous, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), button);
+    const Shot after = shoot(*m_window->form, button);
     QCOMPARE(after.image.size(), before.image.size());
 
     // The focus mark: pixels that changed, and stand out from the face by 3 : 1 (WCAG's
@@ -323,7 +329,7 @@ void tst_Form1Look::keyboardFocusVisible()
             if (after.image.pixel(x, y) != before.image.pixel(x, y)
                 && contrast(after.image.pixel(x, y), face) >= 3)
                 ++marked;
-    const int needed = int((choice->width() + choice->height()) * after.ratio);
+    const int needed = int((button->width() + button->height()) * after.ratio);
     qInfo("%s: %d pixels of the focus mark at 3 : 1 on %s, %d needed", QTest::currentDataTag(),
         marked, qPrintable(colourName(face)), needed);
     QVERIFY2(marked >= needed, qPrintable(QString("%1 of %2").arg(marked).arg(needed)));
