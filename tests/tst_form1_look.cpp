@@ -49,6 +49,12 @@ QPalette darkPalette()
     return palette;
 }
 
+// The desktop palettes a look is checked in, by name.
+std::vector<std::pair<const char *, QPalette>> lightAndDark()
+{
+    return {{"light", lightPalette()}, {"dark", darkPalette()}};
+}
+
 // WCAG 2.1 relative luminance and contrast ratio.
 double luminance(QRgb c)
 {
@@ -206,8 +212,7 @@ void tst_Form1Look::textsReadable_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("down"); // a choice: selected first
 
-    for (const auto &[paletteName, palette] :
-        {std::pair {"light", lightPalette()}, std::pair {"dark", darkPalette()}}) {
+    for (const auto &[paletteName, palette] : lightAndDark()) {
         for (const QString &choice : choices) {
             for (bool down : {false, true}) {
                 QTest::addRow("%s %s %s", paletteName, qPrintable(choice), down ? "down" : "up")
@@ -258,8 +263,7 @@ void tst_Form1Look::downChoiceStandsOut_data()
     addPaletteColumn();
     QTest::addColumn<QString>("down");
     QTest::addColumn<QString>("up");
-    for (const auto &[paletteName, palette] :
-        {std::pair {"light", lightPalette()}, std::pair {"dark", darkPalette()}}) {
+    for (const auto &[paletteName, palette] : lightAndDark()) {
         QTest::addRow("%s KEz", paletteName) << palette << "KEz(1)"
                                              << "KEz(2)";
         QTest::addRow("%s Tip", paletteName) << palette << "Tip(6)"
@@ -293,8 +297,7 @@ void tst_Form1Look::keyboardFocusVisible_data()
     addPaletteColumn();
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("down"); // a choice: selected first
-    for (const auto &[paletteName, palette] :
-        {std::pair {"light", lightPalette()}, std::pair {"dark", darkPalette()}}) {
+    for (const auto &[paletteName, palette] : lightAndDark()) {
         QTest::addRow("%s KEz(8) up", paletteName) << palette << "KEz(8)" << false;
         QTest::addRow("%s KEz(8) down", paletteName) << palette << "KEz(8)" << true;
         QTest::addRow("%s Command1", paletteName) << palette << "Command1" << false;
@@ -410,8 +413,7 @@ void tst_Form1Look::rollFaceIsWhite_data()
     addPaletteColumn();
     QTest::addColumn<bool>("underPointer");
     QTest::addColumn<bool>("down");
-    for (const auto &[paletteName, palette] :
-        {std::pair {"light", lightPalette()}, std::pair {"dark", darkPalette()}}) {
+    for (const auto &[paletteName, palette] : lightAndDark()) {
         QTest::addRow("%s", paletteName) << palette << false << false;
         QTest::addRow("%s under the pointer", paletteName) << palette << true << false;
         QTest::addRow("%s pressed", paletteName) << palette << true << true;
