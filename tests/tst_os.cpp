@@ -1,9 +1,14 @@
+#include "platform/ExitDeadline.h"
 #include "platform/Os.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
+
+#include <cstring>
+#include <thread>
 
 // The operating-system layer of the platform in use.
 class tst_Os : public QObject
@@ -15,6 +20,8 @@ private Q_SLOTS:
     void libraries();
     void executableDirectory();
     void sleepForLastsItsTime();
+    void endWithin_data();
+    void endWithin();
 };
 
 void tst_Os::libraries_data()
@@ -74,5 +81,44 @@ void tst_Os::sleepForLastsItsTime()
     QVERIFY2(elapsed >= 100 && elapsed < 1000, qPrintable(QString::number(elapsed)));
 }
 
-QTEST_GUILESS_MAIN(tst_Os)
+void tst_Os::endWithin_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<int>("status");
+    // The deadline's status, 7, after 300 ms of hanging; the program's own, 3, when it returns
+    // long before its deadline of a minute.
+    QTest::addRow("hangs") << "hang" << 7;
+    QTest::addRow("returns") << "return" << 3;
+}
+
+void tst_Os::endWithin()
+{
+    QFETCH(QString, then);
+    QFETCH(int, status);
+    QProcess child;
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--end-within"), then});
+    QVERIFY(child.waitForStarted());
+    QVERIFY2(child.waitForFinished(10'000), "the child did not end within 10 s");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), status);
+    if (then == u"hang")
+        QVERIFY2(timer.elapsed() >= 300, qPrintable(QString::number(timer.elapsed())));
+}
+
+int main(int argc, char *argv[])
+{
+    // The child of endWithin: arms a deadline, then hangs or returns.
+    if (argc == 3 && std::strcmp(argv[1], "--end-within") == 0) {
+        const bool hang = std::strcmp(argv[2], "hang") == 0;
+        ::endWithin(hang ? std::chrono::milliseconds(300) : std::chrono::minutes(1), 7);
+        while (hang)
+            std::this_thread::sleep_for(std::chrono::hours(1));
+        return 3;
+    }
+    QCoreApplication application(argc, argv);
+    tst_Os test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_os.moc"

@@ -1,3 +1,4 @@
+#include "platform/ExitDeadline.h"
 #include "platform/FontPreload.h"
 #include "platform/Os.h"
 #include "platform/RuntimeServices.h"
@@ -33,5 +34,12 @@ int main(int argc, char *argv[])
     os::onEndRequest(&form, [&form] { form.close(); });
     form.show();
     prepareSoundAfterFirstFrame(form.windowHandle());
-    return application.exec();
+    const int status = application.exec();
+    // The window, the application and the sound device are taken down in order from here on,
+    // the device within two seconds. Qt 6.4's Wayland client can deadlock as it takes down its
+    // connection (its event thread waits in wl_display_read_events for a read that is never
+    // made, and the application waits for that thread): the window is gone by then, and the
+    // program ends all the same, with its status.
+    endWithin(std::chrono::seconds(5), status);
+    return status;
 }
