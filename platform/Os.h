@@ -7,8 +7,8 @@
 class QObject;
 class QWindow;
 
-/// What each operating system does its own way; one Os_<system>.cpp per system, with Linux's
-/// X11 parts (the frame's hints) in X11_linux.cpp.
+/// What each operating system does its own way; one Os_<system>.cpp per system. On Linux the
+/// X11 parts (the frame's hints) are x11:: functions in X11_linux.cpp, which Os_linux.cpp calls.
 namespace os {
 
 /// Sleeps until `milliseconds` from now have passed, resuming after signals.

@@ -147,6 +147,11 @@ void onEndRequest(QObject *context, std::function<void()> end)
         sigaction(signal, &action, nullptr);
 }
 
+void keepFrameAsDesigned(QWindow *window)
+{
+    x11::keepFrameAsDesigned(window);
+}
+
 void *openLibrary(const char *name)
 {
     return dlopen(name, RTLD_NOW | RTLD_LOCAL);

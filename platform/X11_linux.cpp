@@ -1,7 +1,5 @@
 #include "platform/X11_linux.h"
 
-#include "platform/Os.h"
-
 #include <QWindow>
 
 #include <X11/Xlib.h>
@@ -84,7 +82,7 @@ void setCompoundTextName(
 
 } // namespace
 
-namespace os {
+namespace x11 {
 
 void keepFrameAsDesigned(QWindow *window)
 {
@@ -130,4 +128,4 @@ void keepFrameAsDesigned(QWindow *window)
     xcb_flush(connection);
 }
 
-} // namespace os
+} // namespace x11

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the platform layer does with X11: the connection it shares, and (in X11_linux.cpp) the
-// frame's hints, which Os.h declares. Linux only.
+// frame's hints and the title's encoding. Linux only.
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -19,6 +19,10 @@ namespace x11 {
 
 /// Whether an X server answers at `display` ("" for the default).
 bool reachable(const std::string &display);
+
+/// os::keepFrameAsDesigned on X11: the Motif hints, the launch's startup id and WM_NAME in its
+/// ICCCM encoding. A no-op where the window is not on an X server.
+void keepFrameAsDesigned(QWindow *window);
 
 /// The application's X11 interface, or nullptr where the window system is not X11: Wayland, and
 /// the offscreen platform, which answers to the X11 interface too, without a connection.
