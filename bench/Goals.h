@@ -1,7 +1,7 @@
 #pragma once
 
-// The goals the benchmarks print beside what they measured; the README's Speed section quotes
-// them from here.
+// The goals the benchmarks print beside what they measured; docs/speed-and-fairness.md says how
+// each figure is taken.
 namespace goals {
 
 /// Nanoseconds per die of a frame of a million dice, real reseed, draw and conversion.
