@@ -9,19 +9,21 @@ class Controls
 public:
     virtual ~Controls() = default;
 
-    /// The count text: the caption of the hidden label Label1.
+    /// The number of dice chosen, as text: the caption of the hidden label Label1. Kept as
+    /// text, not a number, so that a roll can quote what the player typed when it cannot be read.
     virtual QString countText() const = 0;
-    /// Sets the caption of Label1.
+    /// Chooses the number of dice for the frames still to come: a roll reads it afresh each frame.
     virtual void setCountText(const QString &text) = 0;
-    /// The sides text: the caption of the hidden label Label2.
+    /// The die chosen, as text ("d6", or what was typed under "Other"): the caption of the
+    /// hidden label Label2.
     virtual QString sidesText() const = 0;
-    /// Sets the caption of Label2.
+    /// Chooses the die; the roll itself takes off the leading "d" once, before its first frame.
     virtual void setSidesText(const QString &text) = 0;
-    /// Sets the caption of the label Result, the total on show.
+    /// Shows a total in Result; the window fits the text to the label.
     virtual void setResultText(const QString &text) = 0;
-    /// The text of the field Text1, the custom die.
+    /// What the player typed under the die's "Other" (Text1): the die while "Other" is chosen.
     virtual QString customDieText() const = 0;
-    /// The text of the field Text2, the custom count.
+    /// What the player typed under the count's "Other" (Text2): the count while "Other" is chosen.
     virtual QString customCountText() const = 0;
     /// The Value of the option Tip(0): whether the die "Other" is selected.
     virtual bool isOtherDieSelected() const = 0;

@@ -14,7 +14,9 @@ namespace mapretry {
 
 namespace {
 
-constexpr int waitMs = 1000; // a good start is mapped within 0.4 s, even on a loaded machine
+// Long enough that a window manager that has not lost the map has made it, even on a loaded
+// machine; short enough that a player whose window was lost barely waits.
+constexpr int waitMs = 1000;
 
 // Whether a property called `atom` is set on `id`.
 bool hasProperty(xcb_connection_t *connection, xcb_window_t id, xcb_atom_t atom)

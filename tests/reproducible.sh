@@ -20,8 +20,9 @@ fi
 start=$SECONDS
 
 # The two clones lie on either side of /usr in sorted order (/tmp and /var/tmp): the Windows
-# linker once ordered the program's import tables by the paths of the import libraries, and each
-# clone keeps its Qt for Windows in its own .cache/.
+# linker orders the program's import tables by the paths of the import libraries, so a link that
+# named a library by its absolute path would differ here; each clone keeps its Qt for Windows in
+# its own .cache/.
 work=$(mktemp -d /tmp/dice-reproducible.XXXXXX)
 other=$(mktemp -d /var/tmp/dice-reproducible.XXXXXX)
 trap 'rm -rf "$work" "$other"' EXIT

@@ -21,8 +21,8 @@ QColor GraphicalButton::face(bool) const
 
 void GraphicalButton::paintEvent(QPaintEvent *)
 {
-    // The face is drawn here, not by the style: a style shades its faces (Fusion's run from the
-    // colour to 2 % darker, but under the pointer), follows the desktop's palette or theme
+    // The face is drawn here, not by the style: a style shades its faces (Fusion's darken towards
+    // the bottom, but under the pointer), follows the desktop's palette or theme
     // (Windows draws its own grey), and white captions cannot be read on a light one.
     const bool down = looksDown();
     const QPalette &colours = palette();

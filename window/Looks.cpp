@@ -36,7 +36,7 @@ QStringList installed(const QStringList &families)
     return found.isEmpty() ? families : found;
 }
 
-// The fonts the window was drawn with, each followed by the free fonts that stand in for it.
+// The fonts the window names, each followed by the free fonts that stand in for it.
 QStringList families(Font font)
 {
     switch (font) {
