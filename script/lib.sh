@@ -1,0 +1,67 @@
+# What the scripts that run the suite share (script/test, script/stress). Source it from the
+# checkout's top folder:
+#
+#   source script/lib.sh
+#   on_exit 'COMMAND'         runs COMMAND at exit, Ctrl-C included, before those added earlier
+#   make_run_folders NAME     $run_tmp (exported as TMPDIR) and XDG_RUNTIME_DIR: folders of the
+#                             run's own, /tmp/quellmark-dice-NAME.* and -runtime.*, removed at exit
+#   sanitized COMMAND...      runs COMMAND (a function too) in the environment the sanitizer
+#                             build's tests run in; "${sanitizer_env[@]}" holds it for env(1)
+#   ctest_total LOG           how many tests ctest counted in its output LOG
+#   ctest_failed LOG          the tests that failed in LOG, one a line: "name (Failed)"
+#
+# The shell tests have a prelude of their own (tests/support/prelude.sh): a script that starts X
+# sessions, as script/bench does, sources that one too.
+
+if [[ -z ${dice_script_lib_loaded:-} ]]; then
+dice_script_lib_loaded=1
+
+dice_exit_commands=()
+# Ctrl-C, SIGTERM and SIGHUP end the shell through its EXIT trap, which bash skips otherwise.
+trap 'exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+on_exit() {
+    dice_exit_commands=("$1" "${dice_exit_commands[@]}")
+    # Each command on its own: one that fails must not keep the others from running.
+    trap 'for dice_exit_command in "${dice_exit_commands[@]}"; do
+        eval "$dice_exit_command" || true
+    done' EXIT
+}
+
+# Everything of the run that honours TMPDIR (the tests' folders, ImageMagick's and Qt's temporary
+# files) goes into the run's own folder, which the caller can check for what a run left behind.
+# The run's session has a runtime folder of its own, as a login has: without one, Qt makes
+# runtime-root in TMPDIR for every program that starts with none, and sound clients keep their
+# state there.
+make_run_folders() {
+    run_tmp=$(mktemp -d "/tmp/quellmark-dice-$1.XXXXXX")
+    XDG_RUNTIME_DIR=$(mktemp -d /tmp/quellmark-dice-runtime.XXXXXX)
+    on_exit 'rm -rf "$run_tmp" "$XDG_RUNTIME_DIR"'
+    export TMPDIR=$run_tmp XDG_RUNTIME_DIR
+}
+
+# Leaks are checked, and the first finding of either sanitizer ends the test that made it, so
+# that ctest names it. libdbus's buffers, static for the life of the process, are suppressed.
+sanitizer_env=(
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/lsan.supp:print_suppressions=0"
+)
+
+sanitized() {
+    # Exported locals: COMMAND and its children see them, the caller's shell does not after.
+    local "${sanitizer_env[@]}"
+    export "${sanitizer_env[@]%%=*}"
+    "$@"
+}
+
+ctest_total() {
+    sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$1" | tail -1
+}
+
+ctest_failed() {
+    sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \(.*\)$/\1/p' "$1"
+}
+
+fi
