@@ -2,7 +2,7 @@
 # A display that is named but cannot be reached: one line that names it, and status 1.
 #
 #   unreachable_display.sh PROGRAM
-set -uo pipefail
+set -euo pipefail
 program=$1
 source "$(dirname "$0")/support/prelude.sh"
 make_work
@@ -12,9 +12,9 @@ mkdir -m 700 "$runtime"
 failed=0
 # name  the line must contain  environment
 while IFS='|' read -r name expected environment; do
+    status=0
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR="$runtime" \
-        $environment "$program" 2>&1)
-    status=$?
+        $environment "$program" 2>&1) || status=$?
     lines=$(printf '%s\n' "$out" | wc -l)
     if ((status != 1)) || ((lines != 1)) || [[ "$out" != *"$expected"* ]]; then
         echo "FAIL: $name: status $status, $lines lines:"

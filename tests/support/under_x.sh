@@ -3,11 +3,10 @@
 # missing, else with the command's status.
 #
 #   under_x.sh COMMAND [ARGUMENT...]
-set -uo pipefail
-if ! command -v Xvfb >/dev/null; then
-    echo "skipped: Xvfb is not installed"
-    exit 77
-fi
-source "$(dirname "$0")/x_session.sh"
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/prelude.sh"
+need_tools Xvfb
+source "$here/x_session.sh"
 x_session_start "" 800x600x24 || exit 1
 "$@"
