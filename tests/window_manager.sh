@@ -92,7 +92,5 @@ expect_designed "a resize asked through the window manager"
 xdotool windowsize "$window" 700 500
 expect_designed "a resize of the window itself"
 
-# Asked to end, the program ends as its close box would end it.
-kill -TERM "$app"
-expect_end 5 SIGTERM
+end_by_signal TERM
 echo "PASS: window under $wm"

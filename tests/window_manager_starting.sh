@@ -53,6 +53,5 @@ framed() {
 wait_until 10 framed ||
     fail "openbox never framed the window: $(xwininfo -id "$window" | grep 'Map State')"
 
-kill -TERM "$app"
-expect_end 5 SIGTERM
+end_by_signal TERM
 echo "PASS: the window is shown by a window manager that started with it"

@@ -7,6 +7,7 @@
 #   make_work                       $work: a fresh folder, removed at exit; TMPDIR points into it
 #   make_program_work               make_work for a test that starts the program as $app
 #   expect_end SECONDS WHAT         $app ends within SECONDS with status 0, or the test fails
+#   end_by_signal SIGNAL [SECONDS]  sends SIGNAL (TERM) to $app, then expect_end (5 s)
 #   at_exit 'COMMAND'               runs COMMAND at exit, before those added earlier
 #   fail_logs+=("$work/stderr")     files whose end fail prints
 #   fail "what went wrong"          prints "FAIL: ..." (after $fail_prefix) and those files, exit 1
@@ -110,6 +111,14 @@ expect_end() {
     wait "$app" || status=$?
     app=""
     ((status == 0)) || fail "$what: the program ended with status $status"
+}
+
+# The system asking the program to end, as a logout or `kill` asks: it ends as its close box
+# would end it, with status 0.
+end_by_signal() {
+    local signal=$1 seconds=${2:-5}
+    kill "-$signal" "$app"
+    expect_end "$seconds" "SIG$signal"
 }
 
 # Searched for again and again rather than with xdotool's --sync, whose search ends with an X
