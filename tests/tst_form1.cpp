@@ -1,4 +1,5 @@
 #include "support/WindowUnderTest.h"
+#include "window/Layout.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -51,6 +52,38 @@ void tst_Form1::cleanup()
     m_window.reset();
 }
 
+namespace {
+
+// The layout table is in twips; a twip is 1/1440 inch and a logical pixel 1/96, so 15 twips make
+// a pixel. Worked out here, not with the window's own conversion, so that a wrong one shows.
+QRect expectedPixels(const layout::Control &row)
+{
+    return QRect(row.left / 15, row.top / 15, row.width / 15, row.height / 15);
+}
+
+QString text(std::u16string_view text)
+{
+    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+}
+
+// The object name the window gives the control of `row`: an option array's adds its index.
+QString controlName(const layout::Control &row)
+{
+    const QString name = text(row.name);
+    return row.index == layout::none ? name : QStringLiteral("%1(%2)").arg(name).arg(row.index);
+}
+
+// The object name of the container of `row`.
+QString containerName(const layout::Control &row)
+{
+    for (const layout::Control &container : layout::controls)
+        if (container.role == row.in && container.index == layout::none)
+            return controlName(container);
+    return {};
+}
+
+} // namespace
+
 void tst_Form1::layout_data()
 {
     QTest::addColumn<QString>("name");
@@ -59,35 +92,15 @@ void tst_Form1::layout_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("visible");
 
-    // Twips of the layout divided by 15.
-    QTest::newRow("Frame1") << "Frame1"
-                            << "Form1" << QRect(16, 16, 97, 257) << "" << true;
-    const int tops[] = {24, 48, 72, 96, 120, 144, 168, 200};
-    for (int i = 1; i <= 8; ++i) {
-        QTest::addRow("KEz(%d)", i)
-            << QString("KEz(%1)").arg(i) << "Frame1" << QRect(16, tops[i - 1], 65, 25)
-            << (i == 8 ? QString("Other") : QString::number(i)) << true;
+    // Every control of the table, where the window must have put it.
+    for (const layout::Control &row : layout::controls) {
+        if (row.role == layout::Role::Window)
+            continue;
+        const QString name = controlName(row);
+        QTest::newRow(qPrintable(name))
+            << name << containerName(row) << expectedPixels(row) << text(row.caption)
+            << (row.look.kind != looks::Kind::Hidden);
     }
-    QTest::newRow("Text2") << "Text2"
-                           << "Frame1" << QRect(16, 224, 65, 19) << "10" << true;
-    QTest::newRow("Frame2") << "Frame2"
-                            << "Form1" << QRect(128, 16, 97, 257) << "" << true;
-    const int dice[] = {4, 6, 8, 10, 12, 20, 100, 0};
-    for (int i = 0; i < 8; ++i) {
-        QTest::addRow("Tip(%d)", dice[i])
-            << QString("Tip(%1)").arg(dice[i]) << "Frame2" << QRect(16, tops[i], 65, 25)
-            << (dice[i] == 0 ? QString("Other") : "d" + QString::number(dice[i])) << true;
-    }
-    QTest::newRow("Text1") << "Text1"
-                           << "Frame2" << QRect(16, 224, 65, 19) << "d25" << true;
-    QTest::newRow("Command1") << "Command1"
-                              << "Form1" << QRect(248, 88, 97, 97) << "Roll" << true;
-    QTest::newRow("Result") << "Result"
-                            << "Form1" << QRect(384, 88, 153, 97) << "0" << true;
-    QTest::newRow("Label1") << "Label1"
-                            << "Form1" << QRect(312, 16, 57, 49) << "1" << false;
-    QTest::newRow("Label2") << "Label2"
-                            << "Form1" << QRect(392, 16, 57, 49) << "6" << false;
 }
 
 void tst_Form1::layout()
@@ -113,9 +126,10 @@ void tst_Form1::windowFrame()
 {
     QCOMPARE(
         m_window->form->windowTitle(), QString::fromUtf16(u"Quellmark Dice Rolling System \u00e3"));
-    QCOMPARE(m_window->form->size(), QSize(553, 290));
-    QCOMPARE(m_window->form->minimumSize(), QSize(553, 290));
-    QCOMPARE(m_window->form->maximumSize(), QSize(553, 290));
+    const QSize size = expectedPixels(layout::row(layout::Role::Window)).size();
+    QCOMPARE(m_window->form->size(), size);
+    QCOMPARE(m_window->form->minimumSize(), size);
+    QCOMPARE(m_window->form->maximumSize(), size);
     const Qt::WindowFlags flags = m_window->form->windowFlags();
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
@@ -160,9 +174,11 @@ void tst_Form1::forcedStateGoesBack()
     QWindow *window = m_window->form->windowHandle();
     window->setWindowStates(forced);
     QTRY_COMPARE(window->windowStates(), Qt::WindowStates(Qt::WindowNoState));
-    QTRY_COMPARE(window->size(), QSize(553, 290));
-    QCOMPARE(m_window->form->size(), QSize(553, 290));
-    QCOMPARE(m_window->find("Result")->geometry(), QRect(384, 88, 153, 97));
+    const QSize size = expectedPixels(layout::row(layout::Role::Window)).size();
+    QTRY_COMPARE(window->size(), size);
+    QCOMPARE(m_window->form->size(), size);
+    QCOMPARE(
+        m_window->find("Result")->geometry(), expectedPixels(layout::row(layout::Role::Total)));
 }
 
 void tst_Form1::initialState()
