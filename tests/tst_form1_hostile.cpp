@@ -56,93 +56,71 @@ void tst_Form1Hostile::typedInput_data()
     auto tooLarge = [](const char *what, const QString &shown) {
         return QString("The number of %1 \"%2\" is too large to be a number.").arg(what, shown);
     };
+    auto beyondLimit = [](const QString &shown) {
+        return QString("The number of dice \"%1\" is more than the limit of 1,000,000.").arg(shown);
+    };
     const QString fffd = QString(QChar::ReplacementCharacter);
+    const QString digits(10000, u'7');
+    const QString digitsShown = QString(40, u'7') + QChar(0x2026);
+    const QString arabicIndic3 = QString::fromUtf16(u"\u0663");
+    const QString withNul = QString::fromUtf16(u"6\u0000", 2);
+    const QString withControls = QString::fromUtf16(u"\u001b[6\u0007");
 
-    // The count, with one d6.
-    QTest::addRow("count empty") << "Text2"
-                                 << "" << none << none << notNumber("dice", "") << "";
-    QTest::addRow("count blanks") << "Text2"
-                                  << "   " << none << none << notNumber("dice", "   ") << "   ";
-    for (const char *text : {"abc", "nan", "inf", "0x10", "1,5"})
-        QTest::addRow("count %s", text)
-            << "Text2" << text << none << none << notNumber("dice", text) << text;
-    QTest::addRow("count 1e400") << "Text2"
-                                 << "1e400" << none << none << tooLarge("dice", "1e400") << "1e400";
-    QTest::addRow("count -1e400") << "Text2"
-                                  << "-1e400" << none << none << tooLarge("dice", "-1e400")
-                                  << "-1e400";
-    QTest::addRow("count 2.5 throws 2") << "Text2"
-                                        << "2.5" << 2.0 << 12.0 << ""
-                                        << "2.5";
-    QTest::addRow("count -2 throws none") << "Text2"
-                                          << "-2" << 0.0 << 0.0 << ""
-                                          << "-2";
-    QTest::addRow("count 0 throws none") << "Text2"
-                                         << "0" << 0.0 << 0.0 << ""
-                                         << "0";
-    QTest::addRow("count 1e6") << "Text2"
-                               << "1e6" << 1e6 << 6e6 << ""
-                               << "1e6";
-    QTest::addRow("count 1000001")
-        << "Text2"
-        << "1000001" << none << none
-        << "The number of dice \"1000001\" is more than the limit of 1,000,000."
-        << "1000001";
-    QTest::addRow("count of 10000 digits")
-        << "Text2" << QString(10000, u'7') << none << none
-        << tooLarge("dice", QString(40, u'7') + QChar(0x2026)) << QString(10000, u'7');
-    QTest::addRow("count in Arabic-Indic digits")
-        << "Text2" << QString::fromUtf16(u"\u0663") << none << none
-        << notNumber("dice", QString::fromUtf16(u"\u0663")) << QString::fromUtf16(u"\u0663");
-    QTest::addRow("count with a NUL")
-        << "Text2" << QString::fromUtf16(u"6\u0000", 2) << none << none
-        << notNumber("dice", "6" + fffd) << QString::fromUtf16(u"6\u0000", 2);
-    QTest::addRow("count with control characters")
-        << "Text2" << QString::fromUtf16(u"\u001b[6\u0007") << none << none
-        << notNumber("dice", fffd + "[6" + fffd) << QString::fromUtf16(u"\u001b[6\u0007");
-    QTest::addRow("1e300 dice of 1e300 faces")
-        << "both"
-        << "1e300" << none << none
-        << "The number of dice \"1e300\" is more than the limit of 1,000,000."
-        << "1e300";
-    QTest::addRow("count \" 6 \"") << "Text2"
-                                   << " 6 " << 6.0 << 36.0 << ""
-                                   << " 6 ";
-    QTest::addRow("count +6") << "Text2"
-                              << "+6" << 6.0 << 36.0 << ""
-                              << "+6";
+    struct Row
+    {
+        const char *name;
+        QString field;
+        QString text;
+        double lowest;
+        double highest;
+        QString message;
+        QString label;
+    };
+    const Row rows[] = {
+        // The count, with one d6.
+        {"count empty", "Text2", "", none, none, notNumber("dice", ""), ""},
+        {"count blanks", "Text2", "   ", none, none, notNumber("dice", "   "), "   "},
+        {"count abc", "Text2", "abc", none, none, notNumber("dice", "abc"), "abc"},
+        {"count nan", "Text2", "nan", none, none, notNumber("dice", "nan"), "nan"},
+        {"count inf", "Text2", "inf", none, none, notNumber("dice", "inf"), "inf"},
+        {"count 0x10", "Text2", "0x10", none, none, notNumber("dice", "0x10"), "0x10"},
+        {"count 1,5", "Text2", "1,5", none, none, notNumber("dice", "1,5"), "1,5"},
+        {"count 1e400", "Text2", "1e400", none, none, tooLarge("dice", "1e400"), "1e400"},
+        {"count -1e400", "Text2", "-1e400", none, none, tooLarge("dice", "-1e400"), "-1e400"},
+        {"count 2.5 throws 2", "Text2", "2.5", 2.0, 12.0, "", "2.5"},
+        {"count -2 throws none", "Text2", "-2", 0.0, 0.0, "", "-2"},
+        {"count 0 throws none", "Text2", "0", 0.0, 0.0, "", "0"},
+        {"count 1e6", "Text2", "1e6", 1e6, 6e6, "", "1e6"},
+        {"count 1000001", "Text2", "1000001", none, none, beyondLimit("1000001"), "1000001"},
+        {"count of 10000 digits", "Text2", digits, none, none, tooLarge("dice", digitsShown),
+            digits},
+        {"count in Arabic-Indic digits", "Text2", arabicIndic3, none, none,
+            notNumber("dice", arabicIndic3), arabicIndic3},
+        {"count with a NUL", "Text2", withNul, none, none, notNumber("dice", "6" + fffd), withNul},
+        {"count with control characters", "Text2", withControls, none, none,
+            notNumber("dice", fffd + "[6" + fffd), withControls},
+        {"1e300 dice of 1e300 faces", "both", "1e300", none, none, beyondLimit("1e300"), "1e300"},
+        {"count \" 6 \"", "Text2", " 6 ", 6.0, 36.0, "", " 6 "},
+        {"count +6", "Text2", "+6", 6.0, 36.0, "", "+6"},
 
-    // The die, with one die.
-    QTest::addRow("die d") << "Text1"
-                           << "d" << none << none << notNumber("faces", "") << "";
-    QTest::addRow("die dd6") << "Text1"
-                             << "dd6" << none << none << notNumber("faces", "d6") << "d6";
-    QTest::addRow("die D25") << "Text1"
-                             << "D25" << none << none << notNumber("faces", "D25") << "D25";
-    QTest::addRow("die empty") << "Text1"
-                               << "" << none << none << notNumber("faces", "") << "";
-    QTest::addRow("die abc") << "Text1"
-                             << "abc" << none << none << notNumber("faces", "abc") << "abc";
-    QTest::addRow("die 1e400") << "Text1"
-                               << "1e400" << none << none << tooLarge("faces", "1e400") << "1e400";
-    QTest::addRow("die \" 6 \"") << "Text1"
-                                 << " 6 " << 1.0 << 6.0 << ""
-                                 << " 6 ";
-    QTest::addRow("die +6") << "Text1"
-                            << "+6" << 1.0 << 6.0 << ""
-                            << "+6";
-    QTest::addRow("die d2.5") << "Text1"
-                              << "d2.5" << 1.0 << 3.0 << ""
-                              << "2.5";
-    QTest::addRow("die 0") << "Text1"
-                           << "0" << 1.0 << 1.0 << ""
-                           << "0";
-    QTest::addRow("die -2") << "Text1"
-                            << "-2" << -1.0 << 1.0 << ""
-                            << "-2";
-    QTest::addRow("die 1e300") << "Text1"
-                               << "1e300" << 1.0 << 1e300 << ""
-                               << "1e300";
+        // The die, with one die.
+        {"die d", "Text1", "d", none, none, notNumber("faces", ""), ""},
+        {"die dd6", "Text1", "dd6", none, none, notNumber("faces", "d6"), "d6"},
+        {"die D25", "Text1", "D25", none, none, notNumber("faces", "D25"), "D25"},
+        {"die empty", "Text1", "", none, none, notNumber("faces", ""), ""},
+        {"die abc", "Text1", "abc", none, none, notNumber("faces", "abc"), "abc"},
+        {"die 1e400", "Text1", "1e400", none, none, tooLarge("faces", "1e400"), "1e400"},
+        {"die \" 6 \"", "Text1", " 6 ", 1.0, 6.0, "", " 6 "},
+        {"die +6", "Text1", "+6", 1.0, 6.0, "", "+6"},
+        {"die d2.5", "Text1", "d2.5", 1.0, 3.0, "", "2.5"},
+        {"die 0", "Text1", "0", 1.0, 1.0, "", "0"},
+        {"die -2", "Text1", "-2", -1.0, 1.0, "", "-2"},
+        {"die 1e300", "Text1", "1e300", 1.0, 1e300, "", "1e300"},
+    };
+    for (const Row &row : rows) {
+        QTest::newRow(row.name) << row.field << row.text << row.lowest << row.highest << row.message
+                                << row.label;
+    }
 }
 
 void tst_Form1Hostile::typedInput()
