@@ -14,6 +14,7 @@
 //
 // The seed is printed at the start; the same seed replays the same session.
 
+#include "platform/Conversions.h"
 #include "support/FindWidget.h"
 #include "support/QuietServices.h"
 #include "window/Form1.h"
@@ -31,7 +32,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,45 +53,13 @@ QString replayNote()
 
 // --- The rules, written from the program's documented behaviour, not from its code ---
 
-// A number as the program reads one: blanks (spaces, tabs) around, an optional sign, ASCII digits
-// with an optional "." fraction (a digit on one side of it) and an optional exponent. Beyond the
-// double range is refused; too small to tell from 0 reads as 0.
+// A number as the program reads it. The reading is the program's own (platform/Conversions,
+// which tst_conversions and the fuzzer check against strtod): what is modelled here is what the
+// selection and the roll do with it.
 std::optional<double> readNumber(const QString &text)
 {
-    static const QRegularExpression grammar(QRegularExpression::anchoredPattern(QStringLiteral(
-        "[ \\t]*([+-]?)((?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?)[ \\t]*")));
-    const QRegularExpressionMatch match = grammar.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const std::string number = match.captured(2).toStdString();
-    double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error == std::errc::result_out_of_range) {
-        // Out of range one way or the other: the power of ten of the leading digit tells which.
-        const std::size_t e = number.find_first_of("eE");
-        const std::string mantissa = number.substr(0, e);
-        long long exponent = 0;
-        if (e != std::string::npos) {
-            const std::string digits = number.substr(e + 1);
-            const bool negative = digits[0] == '-';
-            for (char c : digits) {
-                if (c >= '0' && c <= '9' && exponent < 1'000'000'000)
-                    exponent = exponent * 10 + (c - '0');
-            }
-            exponent = negative ? -exponent : exponent;
-        }
-        const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-        const std::size_t firstSignificant = mantissa.find_first_of("123456789");
-        const long long leading = firstSignificant < point
-            ? (long long)(point - firstSignificant) - 1
-            : -(long long)(firstSignificant - point);
-        if (leading + exponent > 0)
-            return std::nullopt;
-        value = 0;
-    } else if (error != std::errc() || end != number.data() + number.size()) {
-        return std::nullopt;
-    }
-    return match.captured(1) == u"-" ? -value : value;
+    const TextNumber number = conversions::textToNumber(text);
+    return number.ok() ? std::optional(number.value) : std::nullopt;
 }
 
 // What the next frame of a roll does with a selection.
