@@ -247,28 +247,28 @@ void tst_Form1::choices()
 
 void tst_Form1::typingFollowsOtherChoice()
 {
-    auto *text2 = m_window->find<QLineEdit>("Text2");
-    auto *text1 = m_window->find<QLineEdit>("Text1");
+    auto *countField = m_window->find<QLineEdit>("Text2");
+    auto *dieField = m_window->find<QLineEdit>("Text1");
     // Not selected: typing changes nothing.
-    QTest::keyClicks(text2, "5");
+    QTest::keyClicks(countField, "5");
     QCOMPARE(m_window->label("Label1"), "1");
     m_window->click(m_window->option("KEz", 8));
     QCOMPARE(m_window->label("Label1"), "105");
-    text2->selectAll();
-    QTest::keyClick(text2, Qt::Key_Backspace);
+    countField->selectAll();
+    QTest::keyClick(countField, Qt::Key_Backspace);
     QCOMPARE(m_window->label("Label1"), "105"); // an emptied field keeps the count
-    QTest::keyClicks(text2, "12");
+    QTest::keyClicks(countField, "12");
     QCOMPARE(m_window->label("Label1"), "12");
     // A second click on the selected "Other" runs nothing.
-    text2->clear();
+    countField->clear();
     m_window->click(m_window->option("KEz", 8));
     QCOMPARE(m_window->label("Label1"), "12");
 
     m_window->click(m_window->option("Tip", 0));
-    text1->selectAll();
-    QTest::keyClicks(text1, "d");
+    dieField->selectAll();
+    QTest::keyClicks(dieField, "d");
     QCOMPARE(m_window->label("Label2"), "d");
-    QTest::keyClicks(text1, "8");
+    QTest::keyClicks(dieField, "8");
     QCOMPARE(m_window->label("Label2"), "d8");
 }
 
@@ -331,8 +331,8 @@ void tst_Form1::closeDuringRoll()
 
 void tst_Form1::badCountShowsMessage()
 {
-    auto *text2 = m_window->find<QLineEdit>("Text2");
-    text2->clear();
+    auto *countField = m_window->find<QLineEdit>("Text2");
+    countField->clear();
     m_window->click(m_window->option("KEz", 8));
     QCOMPARE(m_window->label("Label1"), "");
 
@@ -345,7 +345,7 @@ void tst_Form1::badCountShowsMessage()
     QCOMPARE(m_window->label("Label1"), "");
     QVERIFY(m_window->form->isVisible());
     // The program goes on: a good count rolls again.
-    QTest::keyClicks(text2, "2");
+    QTest::keyClicks(countField, "2");
     QCOMPARE(m_window->roll().size(), 10);
 }
 
@@ -353,13 +353,13 @@ void tst_Form1::longTotalFits()
 {
     auto *result = m_window->find<QLabel>("Result");
     // A million dice of a million faces always total twelve digits (5e11 give or take 3e8).
-    auto *text2 = m_window->find<QLineEdit>("Text2");
-    text2->selectAll();
-    QTest::keyClicks(text2, "1000000");
+    auto *countField = m_window->find<QLineEdit>("Text2");
+    countField->selectAll();
+    QTest::keyClicks(countField, "1000000");
     m_window->click(m_window->option("KEz", 8));
-    auto *text1 = m_window->find<QLineEdit>("Text1");
-    text1->selectAll();
-    QTest::keyClicks(text1, "1000000");
+    auto *dieField = m_window->find<QLineEdit>("Text1");
+    dieField->selectAll();
+    QTest::keyClicks(dieField, "1000000");
     m_window->click(m_window->option("Tip", 0));
     m_window->roll();
     QCOMPARE(m_window->label("Result").size(), 12);

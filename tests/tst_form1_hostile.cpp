@@ -193,8 +193,8 @@ void tst_Form1Hostile::rollsNested100Deep()
 void tst_Form1Hostile::choiceDuringRollCountsFromNextFrame()
 {
     // Every die shows 1, so each total is the count of its frame.
-    auto *text1 = static_cast<QLineEdit *>(m_window->find("Text1"));
-    text1->setText("1");
+    auto *dieField = static_cast<QLineEdit *>(m_window->find("Text1"));
+    dieField->setText("1");
     m_window->click("Tip(0)");
     int pumps = 0;
     m_window->services->onPump = [&] {
@@ -208,17 +208,17 @@ void tst_Form1Hostile::choiceDuringRollCountsFromNextFrame()
 
 void tst_Form1Hostile::typingDuringRollCountsFromNextFrame()
 {
-    auto *text1 = static_cast<QLineEdit *>(m_window->find("Text1"));
-    text1->setText("1");
+    auto *dieField = static_cast<QLineEdit *>(m_window->find("Text1"));
+    dieField->setText("1");
     m_window->click("Tip(0)");
-    auto *text2 = static_cast<QLineEdit *>(m_window->find("Text2"));
-    text2->setText("2");
+    auto *countField = static_cast<QLineEdit *>(m_window->find("Text2"));
+    countField->setText("2");
     m_window->click("KEz(8)");
     int pumps = 0;
     m_window->services->onPump = [&] {
         m_window->frames << m_window->label("Result");
         if (++pumps == 6)
-            QTest::keyClicks(text2, "5"); // the count becomes 25
+            QTest::keyClicks(countField, "5"); // the count becomes 25
     };
     m_window->roll();
     QCOMPARE(m_window->frames, QStringList({"2", "2", "2", "2", "2", "2", "25", "25", "25", "25"}));

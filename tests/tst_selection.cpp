@@ -71,17 +71,17 @@ void tst_Selection::actions()
         const QString argument = step.mid(space + 1);
         if (verb == u"kez") {
             const auto index = std::int16_t(argument.toShort());
-            controls.kez8 = index == Selection::otherCount;
+            controls.otherCountSelected = index == Selection::otherCount;
             selection.countChosen(index);
         } else if (verb == u"tip") {
             const auto index = std::int16_t(argument.toShort());
-            controls.tip0 = index == Selection::otherDie;
+            controls.otherDieSelected = index == Selection::otherDie;
             selection.dieChosen(index);
         } else if (verb == u"text2") {
-            controls.text2 = argument;
+            controls.countField = argument;
             selection.customCountEdited();
         } else if (verb == u"text1") {
-            controls.text1 = argument;
+            controls.dieField = argument;
             selection.customDieEdited();
         } else {
             QFAIL(qPrintable("unknown step " + step));

@@ -17,10 +17,11 @@ public:
     QString count = QStringLiteral("1");
     QString sides = QStringLiteral("6");
     QString result = QStringLiteral("0");
-    QString text1 = QStringLiteral("d25");
-    QString text2 = QStringLiteral("10");
-    bool tip0 = false;
-    bool kez8 = false;
+    // The two "Other" fields (Text1, Text2) and whether each "Other" choice is down.
+    QString dieField = QStringLiteral("d25");
+    QString countField = QStringLiteral("10");
+    bool otherDieSelected = false;
+    bool otherCountSelected = false;
     bool closed = false;
     QStringList failures;
     QStringList results;
@@ -37,10 +38,10 @@ public:
         results << text;
         m_log << QStringLiteral("result ") + text;
     }
-    QString customDieText() const override { return text1; }
-    QString customCountText() const override { return text2; }
-    bool isOtherDieSelected() const override { return tip0; }
-    bool isOtherCountSelected() const override { return kez8; }
+    QString customDieText() const override { return dieField; }
+    QString customCountText() const override { return countField; }
+    bool isOtherDieSelected() const override { return otherDieSelected; }
+    bool isOtherCountSelected() const override { return otherCountSelected; }
     bool isClosed() const override { return closed; }
     void reportRollFailure(const QString &message) override
     {
