@@ -25,9 +25,6 @@ set_tests_properties(screen_reader PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 
 # The frame's hints, the title's encoding and the launch's id on an X server of the test's own,
 # as a launcher starts a program: with DESKTOP_STARTUP_ID set.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
-pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 add_executable(tst_x11 tst_x11.cpp)
 target_link_libraries(tst_x11 PRIVATE test_support platform Qt6::Gui PkgConfig::X11 PkgConfig::XCB)
 add_test(NAME x11 COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/under_x.sh $<TARGET_FILE:tst_x11>)
