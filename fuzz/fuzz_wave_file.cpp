@@ -1,8 +1,9 @@
 // libFuzzer target: the path a sound file takes before it reaches a device. The input is
-// written to a file called HAR233.WAV, found through the same lookup as the cue, and read by the
-// same loader SDL plays from.
+// repaired as a file is, then written to a file called HAR233.WAV, found through the same lookup
+// as the cue, and read by the same loader SDL plays from.
 
 #include "platform/SoundLookup_linux.h"
+#include "platform/WaveFile.h"
 #include "platform/WavePlayer_linux.h"
 
 #include <QDir>
@@ -14,12 +15,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    // A repair changes sizes only, and leaves nothing to repair a second time.
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray repaired = wavefile::repaired(bytes);
+    if (repaired.size() != bytes.size() || wavefile::repaired(repaired) != repaired)
+        std::abort();
+
     static QTemporaryDir directory;
     const QString path = directory.filePath(QStringLiteral("HAR233.WAV"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         std::abort();
-    file.write(reinterpret_cast<const char *>(data), qint64(size));
+    file.write(bytes);
     file.close();
 
     const QString found = soundlookup::find(QStringLiteral("har233.wav"), {directory.path()});

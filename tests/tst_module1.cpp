@@ -168,6 +168,12 @@ void tst_Module1::unplayable_data()
     QTest::addRow("a text file") << QByteArray("not a sound\n") << "file" << 0;
     QTest::addRow("data size far beyond the file") << patched(40, 0xFFFFFFF0u) << "file" << 1;
     QTest::addRow("RIFF size far beyond the file") << patched(4, 0xFFFFFFFFu) << "file" << 1;
+    // An odd-sized chunk is followed by a pad byte, which a reader must step over to find the
+    // data after it.
+    QByteArray listed = good;
+    listed.insert(36, QByteArray("LIST\x05\0\0\0INFO\0\0", 14));
+    qToLittleEndian(std::uint32_t(listed.size() - 8), listed.data() + 4);
+    QTest::addRow("an odd LIST chunk before the data") << listed << "file" << 1;
     QTest::addRow("sample rate 0") << patched(24, 0) << "file" << 0;
     QTest::addRow("sample rate 2^32-1") << patched(24, 0xFFFFFFFFu) << "file" << 0;
     QByteArray channels = good;

@@ -1,0 +1,130 @@
+#include "platform/SoundThread_linux.h"
+
+#include <csignal>
+#include <thread>
+#include <utility>
+
+#include <pthread.h>
+
+SoundThread::Cue::Cue(SoundThread &thread, QString path, Clock::time_point start)
+    : m_thread(thread)
+    , m_path(std::move(path))
+    , m_start(start)
+{ }
+
+void SoundThread::Cue::setLength(Clock::duration length)
+{
+    const std::lock_guard lock(m_thread.m_mutex);
+    m_thread.m_length = length;
+    m_thread.m_changed.notify_all();
+}
+
+bool SoundThread::Cue::givenUp() const
+{
+    const std::lock_guard lock(m_thread.m_mutex);
+    return m_thread.m_givenUp;
+}
+
+void SoundThread::Cue::report(Outcome outcome)
+{
+    const std::lock_guard lock(m_thread.m_mutex);
+    m_thread.m_outcome = outcome;
+    m_thread.m_changed.notify_all();
+}
+
+SoundThread::SoundThread(void (*prepareWork)(), void (*playWork)(Cue &cue))
+    : m_prepare(prepareWork)
+    , m_play(playWork)
+{ }
+
+void SoundThread::prepare()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_busy)
+        return;
+    startThread();
+    m_busy = true;
+    m_task = Task::Prepare;
+    m_changed.notify_all();
+}
+
+SoundThread::Outcome SoundThread::play(
+    const QString &path, Clock::time_point start, Clock::duration *length)
+{
+    std::unique_lock lock(m_mutex);
+    if (m_givenUp)
+        return Outcome::NotPlayed;
+    startThread();
+    // An earlier cue is still being finished (or the library loaded): the wait for it counts
+    // against this cue's time.
+    if (!m_changed.wait_until(lock, start + patience, [&] { return !m_busy; })) {
+        m_givenUp = true;
+        return Outcome::NotPlayed;
+    }
+    m_busy = true;
+    m_task = Task::Play;
+    m_path = path;
+    m_start = start;
+    m_length.reset();
+    m_outcome = Outcome::Pending;
+    m_changed.notify_all();
+    // Until the file is read its length is not known.
+    while (m_outcome == Outcome::Pending) {
+        const Clock::time_point giveUpAt = start + m_length.value_or(Clock::duration {}) + patience;
+        if (Clock::now() >= giveUpAt) {
+            m_givenUp = true;
+            return Outcome::NotPlayed;
+        }
+        m_changed.wait_until(lock, giveUpAt);
+    }
+    *length = m_length.value_or(Clock::duration {});
+    return m_outcome;
+}
+
+void SoundThread::settleBeforeExit()
+{
+    std::unique_lock lock(m_mutex);
+    if (!m_givenUp)
+        m_changed.wait_for(lock, patience, [&] { return !m_busy; });
+}
+
+void SoundThread::startThread()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // The thread and the threads the sound library starts from it take no signal: the window's
+    // thread handles the requests to end.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    std::thread([this] { run(); }).detach();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void SoundThread::run()
+{
+    for (;;) {
+        Task task = Task::None;
+        QString path;
+        Clock::time_point start;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_task != Task::None; });
+            task = std::exchange(m_task, Task::None);
+            path = std::exchange(m_path, QString());
+            start = m_start;
+        }
+        if (task == Task::Play) {
+            Cue cue(*this, std::move(path), start);
+            m_play(cue);
+        } else {
+            m_prepare();
+        }
+        const std::lock_guard lock(m_mutex);
+        m_busy = false;
+        m_givenUp = false;
+        m_changed.notify_all();
+    }
+}
