@@ -253,13 +253,18 @@ void playCue(SoundThread::Cue &cue)
         return cue.report(Outcome::NotPlayed);
     if (cue.givenUp())
         return finish(sdl, *stream, true);
-    const bool played = waitUntilPlayed(*stream, cue.start() + length + SoundThread::patience);
+    if (!waitUntilPlayed(*stream, cue.start() + length + SoundThread::patience)) {
+        // Not reported: the roll gives the cue up at this same moment by its own clock, and so
+        // knows that closing it may still wait on the server that did not take it. Reported,
+        // the cue would come first now and then, and the next roll would wait for the closing.
+        return finish(sdl, *stream, true);
+    }
     // A server that went away in the middle leaves the device stopped; SDL's audio thread then
     // goes on calling for sound at the cue's pace, so the cue still takes its length.
-    const bool lost = played && sdl.SDL_GetAudioDeviceStatus(stream->device) != SDL_AUDIO_PLAYING;
-    cue.report(!played ? Outcome::NotPlayed : lost ? Outcome::Lost : Outcome::Played);
-    // Off the roll's path: the cue has been played, or the roll has gone on without it.
-    finish(sdl, *stream, !played || lost);
+    const bool lost = sdl.SDL_GetAudioDeviceStatus(stream->device) != SDL_AUDIO_PLAYING;
+    cue.report(lost ? Outcome::Lost : Outcome::Played);
+    // Off the roll's path: the cue has been played, or the server has gone.
+    finish(sdl, *stream, lost);
 }
 
 // Never destroyed, and its thread never joined: the thread may be waiting on a stopped server
