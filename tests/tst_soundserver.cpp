@@ -47,8 +47,15 @@ public:
         }
     }
 
-    /// Asks for a roll; its report comes with wait().
-    void ask() { m_process.write("roll\n"); }
+    /// Asks for a roll, which starts now; its report comes with wait().
+    void ask()
+    {
+        // QProcess writes only from its event loop or a wait: without this the request stayed
+        // in its buffer until wait(), and whatever the test did meanwhile (stopping the server
+        // "in the middle of a cue") came before the roll.
+        m_process.write("roll\n");
+        m_process.waitForBytesWritten(5000);
+    }
     /// The report of the roll asked for, within `timeout`; result -1 when none came.
     Roll wait(std::chrono::milliseconds timeout = 10s)
     {
@@ -144,6 +151,8 @@ private:
     /// Rolls with `player` while recording the sink: the cue is heard whole, and with `onTime`
     /// the roll also returns as the cue ends.
     void rollAndHear(Player &player, const char *which, bool onTime = true);
+    /// How many streams the server plays now.
+    int streams() const;
 
     std::unique_ptr<SoundServer> m_server;
     QByteArray m_cueFile;
@@ -258,6 +267,14 @@ void tst_SoundServer::rollAndHear(Player &player, const char *which, bool onTime
     if (onTime)
         checkDuration(roll, m_cue.lengthMs(), which);
     checkHeard(m_cue, recorder, roll, which);
+}
+
+int tst_SoundServer::streams() const
+{
+    const QStringList arguments {
+        QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")};
+    const QString list = m_server->pactl(arguments).value_or(QString());
+    return int(list.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
 }
 
 void tst_SoundServer::playsWhole_data()
@@ -463,6 +480,7 @@ void tst_SoundServer::frozenServer()
     QFETCH(bool, thenKilled);
     QTemporaryDir directory;
     writeCue(directory, m_cueFile);
+    const int idle = streams();
     Player player(directory.path(), m_server->environment());
     Player quitter(directory.path(), m_server->environment());
     if (when != QLatin1String("first")) {
@@ -476,6 +494,7 @@ void tst_SoundServer::frozenServer()
         player.ask();
         quitter.ask();
         std::this_thread::sleep_for(200ms);
+        QVERIFY2(streams() >= idle + 2, "the cues were not playing when the server stopped");
         m_server->freeze();
         held = player.wait();
         quitter.wait();
@@ -527,8 +546,11 @@ void tst_SoundServer::frozenServer()
 void tst_SoundServer::wholeRollWithFrozenServer_data()
 {
     QTest::addColumn<bool>("middle");
-    QTest::addRow("frozen before the roll") << false;
-    QTest::addRow("frozen in the middle of the cue") << true;
+    QTest::addColumn<bool>("thenKilled"); // else continued
+    QTest::addRow("frozen before the roll, continued") << false << false;
+    QTest::addRow("frozen in the middle of the cue, continued") << true << false;
+    QTest::addRow("frozen before the roll, killed and started again") << false << true;
+    QTest::addRow("frozen in the middle of the cue, killed and started again") << true << true;
 }
 
 void tst_SoundServer::wholeRollWithFrozenServer()
@@ -536,6 +558,7 @@ void tst_SoundServer::wholeRollWithFrozenServer()
     // The program's own roll, from the press to the last of its ten totals: the cue, then nine
     // pauses of 100 ms between the totals.
     QFETCH(bool, middle);
+    QFETCH(bool, thenKilled);
     QTemporaryDir directory;
     writeCue(directory, m_cueFile);
     Player roller(directory.path(), m_server->environment(), {QStringLiteral("--rolls")});
@@ -547,8 +570,11 @@ void tst_SoundServer::wholeRollWithFrozenServer()
 
     Player::Roll held;
     if (middle) {
+        // The roll starts once the last one's final pause is over.
+        const int before = streams();
         roller.ask();
-        std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(300ms);
+        QVERIFY2(streams() > before, "the cue was not playing when the server stopped");
         m_server->freeze();
         held = roller.wait();
     } else {
@@ -564,14 +590,26 @@ void tst_SoundServer::wholeRollWithFrozenServer()
     qInfo("press to last total, the next roll: %.1f ms", next.ms());
     QVERIFY2(next.ms() <= pausesMs + 250, qPrintable(QString::number(next.ms())));
 
-    QVERIFY(m_server->thaw());
+    if (thenKilled) {
+        m_server->kill();
+        QString error;
+        QVERIFY2(m_server->start(&error), qPrintable(error));
+    } else {
+        QVERIFY(m_server->thaw());
+    }
+    // A player who rolls again a moment later gets a normal roll with its sound: the cue heard
+    // whole, and the roll as long as ever, nothing left over from the cue given up on.
     std::this_thread::sleep_for(1s);
-    // The cue is waited for again: the roll takes its length once more.
+    MonitorRecorder recorder(m_cue.rate, m_cue.channels);
+    QVERIFY(startRecording(recorder));
     const Player::Roll back = roller.roll();
+    std::this_thread::sleep_for(300ms);
+    recorder.stop();
     QCOMPARE(back.result, 1);
     qInfo("press to last total once the server answers: %.1f ms", back.ms());
-    QVERIFY2(back.ms() >= lengthMs + pausesMs && back.ms() <= lengthMs + pausesMs + 250,
+    QVERIFY2(back.ms() >= lengthMs + pausesMs && back.ms() <= lengthMs + pausesMs + 100,
         qPrintable(QString::number(back.ms())));
+    checkHeard(m_cue, recorder, back, "the roll once the server answers");
     QCOMPARE(roller.finish(), QByteArray());
 }
 
