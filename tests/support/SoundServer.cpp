@@ -7,8 +7,11 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstring>
 
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -23,6 +26,25 @@ stream_defaults.enable()
 load_script("intended-roles.lua")
 load_script("suspend-node.lua")
 )";
+
+// True when a server listens on the Unix socket at `path`. The file alone does not say so: a
+// server that was killed leaves its socket behind.
+bool acceptsConnections(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address {};
+    if (name.size() >= qsizetype(sizeof address.sun_path))
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return false;
+    const bool connected
+        = ::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(socket);
+    return connected;
+}
 
 void writeFile(const QString &path, const QByteArray &content)
 {
@@ -147,8 +169,12 @@ bool SoundServer::start(QString *error)
     if (m_kind == Kind::PipeWire) {
         if (!startProcess(QStringLiteral("pipewire"), {}))
             return fail(QStringLiteral("pipewire did not start"));
-        if (!waitFor([&] { return runtime.exists(QStringLiteral("pipewire-0")); }, 10'000))
-            return fail(QStringLiteral("pipewire made no socket"));
+        // The session manager exits when PipeWire does not answer it, and without it the null sink
+        // never becomes the default.
+        if (!waitFor(
+                [&] { return acceptsConnections(runtime.filePath(QStringLiteral("pipewire-0"))); },
+                10'000))
+            return fail(QStringLiteral("pipewire did not listen on its socket"));
         if (!startProcess(QStringLiteral("wireplumber"), {})
             || !startProcess(QStringLiteral("pipewire-pulse"), {}))
             return fail(QStringLiteral("wireplumber or pipewire-pulse did not start"));
