@@ -2,15 +2,9 @@
 
 #include <QWindow>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
 #include <string>
-
-#include <dlfcn.h>
 
 namespace x11 {
 
@@ -45,39 +39,29 @@ enum : std::uint32_t {
     mwmDecorationMenu = 1u << 4,
 };
 
-struct LibraryCloser
+// The title as COMPOUND_TEXT, the same bytes in every locale: Latin-1 as it is (Compound Text
+// starts with ISO 8859-1 in both halves), every other character in a UTF-8 segment, which Xlib
+// reads back in any locale. Xlib's own converter goes through the character sets of the
+// program's locale and leaves out what they lack (in the C locale, an en dash), so the name
+// would depend on how the program was started.
+QByteArray compoundText(const QString &title)
 {
-    void operator()(void *library) const { dlclose(library); }
-};
-
-// COMPOUND_TEXT is Xlib's to write. Qt's X11 plugin has loaded Xlib already; looking it up
-// instead of linking it keeps it off the start of every other platform.
-void setCompoundTextName(
-    Display *display, xcb_connection_t *connection, xcb_window_t id, const QString &title)
-{
-    if (!display)
-        return;
-    // Closed on every way out: opening a loaded library counts one more user of it.
-    const std::unique_ptr<void, LibraryCloser> xlib(
-        dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD));
-    if (!xlib)
-        return;
-    using ToProperty = int (*)(Display *, char **, int, XICCEncodingStyle, XTextProperty *);
-    using Free = int (*)(void *);
-    auto toProperty
-        = reinterpret_cast<ToProperty>(dlsym(xlib.get(), "Xutf8TextListToTextProperty"));
-    auto free = reinterpret_cast<Free>(dlsym(xlib.get(), "XFree"));
-    if (!toProperty || !free)
-        return;
-    QByteArray utf8 = title.toUtf8();
-    char *list[] = {utf8.data()};
-    XTextProperty name {};
-    if (toProperty(display, list, 1, XCompoundTextStyle, &name) >= Success) {
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
-            xcb_atom_t(name.encoding), std::uint8_t(name.format), std::uint32_t(name.nitems),
-            name.value);
-        free(name.value);
+    QByteArray text;
+    bool inUtf8 = false;
+    for (const char32_t c : title.toUcs4()) {
+        const bool latin1 = c <= 0xFF;
+        if (latin1 == inUtf8) {
+            text += inUtf8 ? "\x1b%@" : "\x1b%G";
+            inUtf8 = !inUtf8;
+        }
+        if (latin1)
+            text += char(c);
+        else
+            text += QString::fromUcs4(&c, 1).toUtf8();
     }
+    if (inUtf8)
+        text += "\x1b%@";
+    return text;
 }
 
 } // namespace
@@ -89,9 +73,11 @@ void keepFrameAsDesigned(QWindow *window)
     const std::optional<x11::Window> x11Window = x11::windowOf(window);
     if (!x11Window)
         return;
-    const auto [application, connection, id] = *x11Window;
-    static const char *const names[] = {"_NET_STARTUP_ID", "UTF8_STRING", "_MOTIF_WM_HINTS"};
-    const auto [startupIdAtom, utf8, motifHints] = x11::atoms(connection, names);
+    xcb_connection_t *const connection = x11Window->connection;
+    const xcb_window_t id = x11Window->id;
+    static const char *const names[]
+        = {"_NET_STARTUP_ID", "UTF8_STRING", "_MOTIF_WM_HINTS", "COMPOUND_TEXT"};
+    const auto [startupIdAtom, utf8, motifHints, compoundTextAtom] = x11::atoms(connection, names);
 
     // The launch that started us: window managers take its time to decide whether the new
     // window may have the focus (Qt sends the launcher its end but does not name the window).
@@ -123,7 +109,11 @@ void keepFrameAsDesigned(QWindow *window)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
             XCB_ATOM_STRING, 8, std::uint32_t(bytes.size()), bytes.constData());
     } else {
-        setCompoundTextName(application->display(), connection, id, title);
+        const QByteArray text = compoundText(title);
+        if (compoundTextAtom != XCB_ATOM_NONE) {
+            xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME,
+                compoundTextAtom, 8, std::uint32_t(text.size()), text.constData());
+        }
     }
     xcb_flush(connection);
 }

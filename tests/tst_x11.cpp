@@ -13,6 +13,7 @@
 #include <X11/Xutil.h>
 #include <xcb/xcb.h>
 
+#include <clocale>
 #include <cstdlib>
 
 namespace {
@@ -112,28 +113,47 @@ void tst_X11::titleInWmName_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QByteArray>("value");
 
     QTest::addRow("Latin-1: STRING")
-        << QStringLiteral("Quellmark Dice Rolling System \u00e3") << QByteArray("STRING");
+        << QStringLiteral("Quellmark Dice Rolling System \u00e3") << QByteArray("STRING")
+        << QByteArray("Quellmark Dice Rolling System \xe3");
+    // Compound Text starts in Latin-1; the rest goes in UTF-8 segments (ESC % G ... ESC % @).
     QTest::addRow("beyond Latin-1: COMPOUND_TEXT")
         << QStringLiteral("W\u00fcrfel \u2013 \u03ba\u03cd\u03b2\u03bf\u03c2")
-        << QByteArray("COMPOUND_TEXT");
+        << QByteArray("COMPOUND_TEXT")
+        << QByteArray("W\xfcrfel \x1b%G\xe2\x80\x93\x1b%@ "
+                      "\x1b%G\xce\xba\xcf\x8d\xce\xb2\xce\xbf\xcf\x82\x1b%@");
+    QTest::addRow("Latin-1 after UTF-8: COMPOUND_TEXT") << QStringLiteral(
+        "\u03ba\u00fc") << QByteArray("COMPOUND_TEXT") << QByteArray("\x1b%G\xce\xba\x1b%@\xfc");
+    QTest::addRow("beyond 16 bits: COMPOUND_TEXT")
+        << QStringLiteral("W\u00fcrfel \U0001F3B2") << QByteArray("COMPOUND_TEXT")
+        << QByteArray("W\xfcrfel \x1b%G\xf0\x9f\x8e\xb2\x1b%@");
 }
 
 void tst_X11::titleInWmName()
 {
     QFETCH(QString, title);
     QFETCH(QByteArray, type);
+    QFETCH(QByteArray, value);
 
-    QWindow window;
-    window.setTitle(title);
-    // Again and again, as before every show: each time the same name.
-    for (int i = 0; i < 3; ++i)
-        os::keepFrameAsDesigned(&window);
-    const Property name = windowProperty(window, "WM_NAME");
-    QCOMPARE(name.type, type);
-    QCOMPARE(name.format, 8);
-    QCOMPARE(decoded(name), title);
+    // The same name whatever locale the program was started in. The C locale's character sets
+    // hold no en dash; C.UTF-8 holds every character.
+    const QByteArray started = std::setlocale(LC_CTYPE, nullptr);
+    for (const char *locale : {"C", "C.UTF-8"}) {
+        QVERIFY2(std::setlocale(LC_CTYPE, locale), locale);
+        QWindow window;
+        window.setTitle(title);
+        // Again and again, as before every show: each time the same name.
+        for (int i = 0; i < 3; ++i)
+            os::keepFrameAsDesigned(&window);
+        const Property name = windowProperty(window, "WM_NAME");
+        std::setlocale(LC_CTYPE, started.constData());
+        QCOMPARE(name.type, type);
+        QCOMPARE(name.format, 8);
+        QCOMPARE(name.value, value);
+        QCOMPARE(decoded(name), title);
+    }
 }
 
 void tst_X11::frameFunctions_data()
