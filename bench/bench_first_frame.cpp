@@ -2,7 +2,13 @@
 // whole window from its map on, for SECONDS (1.5), and writes every picture that differs from
 // the one before as DIRECTORY/frame-NN.ppm, with a line each: when it was seen and how many
 // pixels differ from the last one; then how far the first picture with any content is from the
-// settled window (the closest of the pictures after it). Exits 1 unless the two are the same.
+// settled window (the closest of the pictures after it), active or not. Exits 1 unless the two
+// are the same.
+//
+// The settled window is taken twice: with the keyboard focus it has at the end, and once the
+// focus is taken from it (DIRECTORY/inactive.ppm). The focus is the X server's to give, or the
+// window manager's: with none, the program's request for it is answered after the window's
+// first paint about as often as before, and the first frame is then the inactive window, whole.
 //
 //   bench_first_frame [--name NAME] PROGRAM DIRECTORY [SECONDS]
 
@@ -82,6 +88,7 @@ struct Capture
 {
     double mappedMs = 0;
     std::vector<Frame> seen; // each picture of the window that differs from the one before
+    Picture inactive; // the settled window once the keyboard focus was taken from it
     Picture under; // what lay under the window before it was painted, at its place
 };
 
@@ -129,8 +136,14 @@ std::optional<Capture> capture(ScreenWatch &watch, const std::string &program, d
     }
     auto place = ScreenWatch::owned(xcb_translate_coordinates_reply(watch.connection,
         xcb_translate_coordinates(watch.connection, *window, watch.root, 0, 0), nullptr));
+    // The focus to no window, and the window given the time to draw itself without it.
+    xcb_set_input_focus(watch.connection, XCB_INPUT_FOCUS_NONE, XCB_NONE, XCB_CURRENT_TIME);
+    watch.roundTrip();
+    const Clock::time_point inactiveEnd = Clock::now() + std::chrono::milliseconds(500);
+    while (Clock::now() < inactiveEnd)
+        result.inactive = watch.grab(*window, 0, 0, windowWidth, windowHeight);
     watch.stop(pid);
-    if (result.seen.empty() || !place || root.empty()) {
+    if (result.seen.empty() || result.inactive.empty() || !place || root.empty()) {
         std::fprintf(stderr, "bench_first_frame: %s could not be read back\n", program.c_str());
         return std::nullopt;
     }
@@ -170,15 +183,19 @@ std::optional<std::size_t> writeFrames(const Capture &capture, const std::string
     return firstContent;
 }
 
-// The first frame with content against the settled window, which is any later frame: a caret
-// that blinks alternates between two.
-Difference fromSettled(const std::vector<Frame> &seen, std::size_t first)
+// The first frame with content against the settled window, which is any later frame (a caret
+// that blinks alternates between two) or the window without the focus.
+Difference fromSettled(const Capture &capture, std::size_t first, bool *inactive)
 {
-    Difference d = compare(seen[first].pixels, seen.back().pixels);
+    const std::vector<Frame> &seen = capture.seen;
+    Difference d = compare(seen[first].pixels, capture.inactive);
+    *inactive = true;
     for (std::size_t i = first + 1; i < seen.size(); ++i) {
         const Difference later = compare(seen[first].pixels, seen[i].pixels);
-        if (later.pixels < d.pixels)
+        if (later.pixels < d.pixels) {
             d = later;
+            *inactive = false;
+        }
     }
     return d;
 }
@@ -209,9 +226,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_first_frame: %s showed no content\n", args[0].c_str());
         return 1;
     }
-    const Difference d = fromSettled(captured->seen, *first);
-    std::printf("%s, first frame: %ld pixels unlike the settled window (frame %02zu at %.1f ms",
-        arguments.name.c_str(), d.pixels, *first, captured->seen[*first].ms);
+    writePpm(args[1] + "/inactive.ppm", captured->inactive);
+    bool inactive = false;
+    const Difference d = fromSettled(*captured, *first, &inactive);
+    std::printf("%s, first frame: %ld pixels unlike the settled window%s (frame %02zu at %.1f ms",
+        arguments.name.c_str(), d.pixels, inactive ? " without the focus" : "", *first,
+        captured->seen[*first].ms);
     d.print();
     std::printf(", goal 0)\n");
     return d.pixels == 0 ? 0 : 1;
