@@ -12,7 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 commit=$(git -C "$repo" rev-parse --verify "${1:-HEAD}^{commit}")
-"$repo/script/setup" git diffoscope-minimal debhelper dpkg-dev
+"$repo/script/setup" git diffoscope-minimal python3-debian xxd debhelper dpkg-dev tzdata
 qt=${DICE_QT_MINGW:-}
 if [[ -n $qt ]]; then
     qt=$(realpath "$qt")
