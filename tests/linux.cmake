@@ -83,6 +83,10 @@ set_tests_properties(end_requests PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
 add_test(NAME unreachable_display COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/unreachable_display.sh
     $<TARGET_FILE:quellmark-dice>)
 
+# Without root, script/setup says in one line what to run as root and which script to run again.
+add_test(NAME setup_message COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/setup_message.sh)
+set_tests_properties(setup_message PROPERTIES SKIP_RETURN_CODE 77)
+
 # The cue through a real sound server that the test starts, PipeWire and PulseAudio, recorded at
 # the null sink's monitor.
 add_executable(tst_soundserver tst_soundserver.cpp)
