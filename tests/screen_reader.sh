@@ -3,7 +3,8 @@
 # session bus, the accessibility bus and a private PulseAudio (a null sink) for its speech, and
 # writes every utterance to its debug log as a line "SPEECH OUTPUT: '...'". The test drives the
 # real program from the keyboard and reads those lines: what is said at start and for each control
-# in the order of the Tab chain, after a choice, and the total once a roll has settled: once, for
+# in the order of the Tab chain, each field's whole text after the keys that move, select and type
+# in it, after a choice, and the total once a roll has settled: once, for
 # a roll, for a roll pressed again during itself, and never for a roll whose window is closed. A
 # listener on the accessibility bus counts how often the window tells the total meanwhile, as
 # Orca merges what queues up while the program is busy in a roll.
@@ -102,11 +103,13 @@ script --quiet --flush --command "echo \$\$ >'$work/orca.pid'; exec orca \
     </dev/null >/dev/null 2>&1 &
 children+=($!)
 
-# The utterances so far, one a line, without Orca's echo of the keys pressed.
+# The utterances so far, one a line, without the blank Orca leaves after an echoed key, nor its
+# echo of the keys that are not typed.
 spoken() {
     [[ -f "$log" ]] || return 0
     tr -d '\r' <"$log" | sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)' *{.*$/\1/p" \
-        | { grep -v -x -E '(tab|space|left shift|left alt|F4) ' || true; } | tee "$work/spoken"
+        | sed 's/ *$//' | { grep -v -x -E 'tab|space|left (shift|alt|control)|F4' || true; } \
+        | tee "$work/spoken"
 }
 said() { spoken | wc -l; }
 # Waits until an utterance after the first FROM matches the regular expression PATTERN.
@@ -162,24 +165,31 @@ start_program() {
     window=$(find_window '^Quellmark Dice Rolling System') || fail "the window did not appear"
 }
 # What Orca says when the window opens, as it always has.
-opening="Quellmark Dice Rolling System ã. | Number of dice panel. | Other number of dice, count text. | 1."
+opening="Quellmark Dice Rolling System ã. | Number of dice panel. | Other number of dice, count text. | 10."
 
 # Presses KEY and checks that Orca then says EXPECTED (utterances joined by " | "), and nothing
-# else; the last utterance of EXPECTED ends the wait.
+# else; the last utterance of EXPECTED ends the wait. A KEY of ctrl-held+KEY is pressed with Ctrl
+# held until Orca has spoken, as a player holds it: Orca takes a caret that moves after Ctrl is
+# up for a move by a character, and it asks the field something else.
 press() {
     local key=$1 expected=$2 before last
     before=$(said)
     last=${expected##* | }
-    xdotool key "$key"
+    if [[ $key == ctrl-held+* ]]; then
+        xdotool keydown Control_L key "${key#ctrl-held+}"
+    else
+        xdotool key "$key"
+    fi
     wait_for_speech "$before" "^$(sed 's/[][().*+?^$\\|]/\\&/g' <<<"$last")\$" \
         || fail "after $key, Orca did not say \"$last\""
+    [[ $key != ctrl-held+* ]] || xdotool keyup Control_L
     [[ "$(said_since "$before")" == "$expected" ]] \
         || fail "after $key, Orca said \"$(said_since "$before")\", not \"$expected\""
 }
 
 before=$(said)
 start_program
-wait_for_speech "$before" "^1\.$" || fail "Orca said nothing of the window"
+wait_for_speech "$before" "^[0-9]+\.$" || fail "Orca said nothing of the window"
 [[ "$(said_since "$before")" == "$opening" ]] \
     || fail "at start Orca said \"$(said_since "$before")\", not \"$opening\""
 echo "at start: $opening"
@@ -195,7 +205,7 @@ tab_chain=(
     "2 dice. | not selected radio button"
     "1 die. | selected radio button"
     "Die panel. | d6. | selected radio button"
-    "d25 | selected | Other die, number of faces text. | d2 selected."
+    "d25 | selected | Other die, number of faces text. | d25 selected."
     "Text unselected. | Other die. | not selected radio button"
     "d100. | not selected radio button"
     "d20. | not selected radio button"
@@ -204,12 +214,47 @@ tab_chain=(
     "d8. | not selected radio button"
     "d4. | not selected radio button"
     "Roll push button."
-    "10 | selected | Number of dice panel. | Other number of dice, count text. | 1 selected."
+    "10 | selected | Number of dice panel. | Other number of dice, count text. | 10 selected."
 )
 for expected in "${tab_chain[@]}"; do
     press Tab "$expected"
     echo "Tab: $expected"
 done
+
+# Each field read as it stands, the whole text, after each key: a move to its start, a word to
+# its end, a selection, typing over it, and Tab back into it. Pairs of KEY and what Orca says;
+# the field has the focus, its text all selected, at the start and again at the end.
+count_field_readings=(
+    Home "Text unselected. | 1"
+    ctrl-held+Right "10"
+    shift+Home "10 | selected"
+    7 "7 | Selection deleted."
+    0 "0"
+    Home "7"
+    shift+End "70 | selected"
+    shift+Tab "Text unselected. | Roll push button."
+    Tab "70 | selected | Number of dice panel. | Other number of dice, count text. | 70 selected."
+)
+die_field_readings=(
+    Home "Text unselected. | d"
+    ctrl-held+Right "d25"
+    shift+Home "d25 | selected"
+    1 "1 | Selection deleted."
+    2 "2"
+    Home "1"
+    shift+End "12 | selected"
+    shift+Tab "Text unselected. | d6. | selected radio button"
+    Tab "12 | selected | Other die, number of faces text. | 12 selected."
+)
+read_field() {
+    local what=$1 i
+    local -n readings=$2
+    for ((i = 0; i < ${#readings[@]}; i += 2)); do
+        press "${readings[i]}" "${readings[i + 1]}"
+        echo "$what, ${readings[i]}: ${readings[i + 1]}"
+    done
+}
+read_field "count field" count_field_readings
 
 # A choice says it is selected, and nothing of a total: seven dice, then the d100.
 press Tab "Text unselected. | Other number of dice. | not selected radio button"
@@ -219,8 +264,11 @@ for expected in "6 dice. | not selected radio button" "5 dice. | not selected ra
     "4 dice. | not selected radio button" "3 dice. | not selected radio button" \
     "2 dice. | not selected radio button" "1 die. | not selected radio button" \
     "Die panel. | d6. | selected radio button" \
-    "d25 | selected | Other die, number of faces text. | d2 selected." \
-    "Text unselected. | Other die. | not selected radio button" \
+    "d25 | selected | Other die, number of faces text. | d25 selected."; do
+    press Tab "$expected"
+done
+read_field "die field" die_field_readings
+for expected in "Text unselected. | Other die. | not selected radio button" \
     "d100. | not selected radio button"; do
     press Tab "$expected"
 done
@@ -282,7 +330,7 @@ wait_until 30 ended "$app" || fail "the program did not end when its window was 
 wait "$app" || fail "the program ended with status $?"
 app="" window=""
 start_program
-wait_for_speech "$before" "^1\.$" || fail "Orca said nothing of the window opened again"
+wait_for_speech "$before" "^[0-9]+\.$" || fail "Orca said nothing of the window opened again"
 heard=$(said_since "$before")
 [[ "$heard" == "$opening" ]] \
     || fail "closed during a roll, then opened again: Orca said \"$heard\", not \"$opening\""

@@ -4,6 +4,7 @@
 #include "window/ChoiceButton.h"
 #include "window/GraphicalButton.h"
 #include "window/GroupFrame.h"
+#include "window/TextField.h"
 #include "window/TitleBar.h"
 #include "window/TotalLabel.h"
 
@@ -132,7 +133,7 @@ FormBuilder::Group FormBuilder::createGroup(const Control &groupRow)
             if (row.look.selected)
                 button->setChecked(true);
         } else if (row.look.kind == looks::Kind::Field) {
-            group.field = keep(new QLineEdit(text(row.caption), box), row);
+            group.field = keep(new TextField(text(row.caption), box), row);
             lay(*group.field, row);
             group.field->setAlignment(Qt::AlignCenter);
         }
