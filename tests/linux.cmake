@@ -42,6 +42,22 @@ add_test(NAME install_tree COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install_tree.sh $
 set_tests_properties(install_tree PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
     ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
 
+# What the window tells assistive technologies, seen in-process by a handler of the test's own
+# in place of the accessibility bus; the watchdog names a function that hangs. Turning Qt's
+# accessibility on without a bus takes its private headers (qt6-base-private-dev).
+get_target_property(gui_private_includes Qt6::GuiPrivate INTERFACE_INCLUDE_DIRECTORIES)
+find_file(DICE_QPA_ACCESSIBILITY_H qpa/qplatformaccessibility.h PATHS ${gui_private_includes}
+    NO_DEFAULT_PATH)
+if(DICE_QPA_ACCESSIBILITY_H)
+    dice_test(form1_accessibility LIBS window Qt6::GuiPrivate)
+    set_tests_properties(form1_accessibility PROPERTIES TIMEOUT 120
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=30000")
+else()
+    add_test(NAME form1_accessibility
+        COMMAND sh -c "echo 'skipped: qt6-base-private-dev is not installed'; exit 77")
+    set_tests_properties(form1_accessibility PROPERTIES SKIP_RETURN_CODE 77)
+endif()
+
 dice_test(form1_hostile LIBS window)
 set_tests_properties(form1_hostile PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
