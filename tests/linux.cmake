@@ -22,6 +22,10 @@ set_tests_properties(x11_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
 add_test(NAME screen_reader COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/screen_reader.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
 set_tests_properties(screen_reader PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+# ... and on GNOME, whose screen reader Orca is: the program on GNOME Shell's Xwayland.
+add_test(NAME screen_reader_gnome COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/screen_reader.sh
+    $<TARGET_FILE:quellmark-dice> ${DICE_CUE} gnome-shell)
+set_tests_properties(screen_reader_gnome PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
 
 # The frame's hints, the title's encoding and the launch's id on an X server of the test's own,
 # as a launcher starts a program: with DESKTOP_STARTUP_ID set.

@@ -9,7 +9,10 @@
 # listener on the accessibility bus counts how often the window tells the total meanwhile, as
 # Orca merges what queues up while the program is busy in a roll.
 #
-#   screen_reader.sh PROGRAM CUE.WAV
+#   screen_reader.sh PROGRAM CUE.WAV [SESSION]
+#
+# SESSION is openbox (Xvfb and openbox, the default) or gnome-shell: GNOME Shell headless on
+# Wayland, the program on its Xwayland as on a GNOME desktop, the keys sent through the shell.
 #
 # Orca's debug log is a file that Python fills in blocks; written to a terminal it is written line
 # by line, so Orca runs under script(1) with the log on its terminal, and the test waits for each
@@ -17,10 +20,29 @@
 set -euo pipefail
 program=$1
 cue=$2
+session=${3:-openbox}
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/prelude.sh"
-need_tools Xvfb openbox xdotool wmctrl dbus-daemon dbus-send orca pulseaudio pactl script flock pgrep
+need_tools xdotool wmctrl dbus-daemon dbus-send orca pulseaudio pactl script flock pgrep
+case $session in
+openbox) need_tools Xvfb openbox ;;
+gnome-shell)
+    need_tools gnome-shell gdbus unshare
+    # Its Xwayland always takes display :0 (and :1 for the shell's own services), which the
+    # machine's own X server may hold: the test runs in a network namespace of its own, which
+    # holds the abstract X sockets, with a /tmp/.X11-unix of its own.
+    if [[ -z ${DICE_OWN_X_SOCKETS:-} ]]; then
+        if ! unshare --mount --net --propagation private true 2>/dev/null; then
+            echo "skipped: no namespaces of its own for GNOME Shell's Xwayland (needs root)"
+            exit 77
+        fi
+        DICE_OWN_X_SOCKETS=1 exec unshare --mount --net --propagation private "$0" "$@"
+    fi
+    mount -t tmpfs -o mode=1777 none /tmp/.X11-unix
+    ;;
+*) fail "no such session: $session" ;;
+esac
 # The Python that Orca runs on, which has its accessibility module.
 launcher=/usr/libexec/at-spi-bus-launcher python=/usr/bin/python3
 if [[ ! -x "$launcher" ]] || ! "$python" -c 'import pyatspi' 2>/dev/null; then
@@ -71,7 +93,9 @@ mkdir -p "$HOME" "$work/cwd" "$work/pulse"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 cp "$cue" "$work/cwd/HAR233.WAV"
 
-x_session_start openbox 800x600x24 || fail "the X session did not start"
+if [[ $session == openbox ]]; then
+    x_session_start openbox 800x600x24 || fail "the X session did not start"
+fi
 # Stopped before the X session and before the folder goes.
 at_exit stop_all
 
@@ -89,6 +113,83 @@ a11y_bus_up() {
         org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus 2>/dev/null | grep -q 'boolean true'
 }
 wait_until 30 a11y_bus_up || fail "the accessibility bus did not start"
+
+# Keys as a player presses them, by xdotool's names: "shift+Tab", "7". On X they go to the X
+# server. GNOME Shell takes them from its own virtual keyboard, as a player's keyboard reaches the
+# focused window through the compositor, and Orca hears them there: keys sent to its Xwayland
+# would reach neither. key_down and key_up hold a key.
+key_down() { xdotool keydown "$1"; }
+key_up() { xdotool keyup "$1"; }
+keys() { xdotool key "$@"; }
+if [[ $session == gnome-shell ]]; then
+    # GNOME Shell aborts without a system bus, and answers scripts (Eval) only in its unsafe
+    # mode. A session mode of the test's own turns that on, with a small extension that also
+    # makes the virtual keyboard; it shows no overview over the window at start and no
+    # notifications, which Orca would speak in the middle of the test.
+    shell_data="$work/shell-data/gnome-shell"
+    extension="$shell_data/extensions/keys@quellmark-dice.test"
+    mkdir -p "$shell_data/modes" "$extension"
+    cat >"$shell_data/modes/quellmark-dice-test.json" <<'JSON'
+{"parentMode": "user", "hasOverview": false, "hasNotifications": false,
+ "enabledExtensions": ["keys@quellmark-dice.test"]}
+JSON
+    cat >"$extension/metadata.json" <<'JSON'
+{"uuid": "keys@quellmark-dice.test", "name": "Test keys", "description": "Keys for a test",
+ "shell-version": ["43", "44", "45"]}
+JSON
+    cat >"$extension/extension.js" <<'JS'
+const {Clutter, GLib} = imports.gi;
+function init() {}
+function enable() {
+    global.context.unsafe_mode = true;
+    const keyboard = Clutter.get_default_backend().get_default_seat()
+        .create_virtual_device(Clutter.InputDeviceType.KEYBOARD_DEVICE);
+    global.testKey = (name, down) => keyboard.notify_keyval(GLib.get_monotonic_time(),
+        Clutter[`KEY_${name}`], down ? Clutter.KeyState.PRESSED : Clutter.KeyState.RELEASED);
+}
+function disable() {}
+JS
+    cat >"$work/system-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>system</type><listen>unix:path=$work/system-bus</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow user="*"/><allow own="*"/><allow send_destination="*"/>
+<allow receive_sender="*"/></policy>
+</busconfig>
+CONF
+    dbus-daemon --config-file="$work/system-bus.conf" --nofork >/dev/null 2>&1 &
+    children+=($!)
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$work/system-bus"
+    wait_until 30 test -S "$work/system-bus" || fail "the system bus did not start"
+    fail_logs+=("$work/shell.log")
+    XDG_DATA_DIRS="$work/shell-data:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+        gnome-shell --wayland --headless --virtual-monitor 1024x768 --mode=quellmark-dice-test \
+        --wayland-display=quellmark-dice-wayland >"$work/shell.log" 2>&1 &
+    children+=($!)
+    shell_eval() {
+        gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+            --method org.gnome.Shell.Eval "$1" 2>/dev/null | grep -q "^(true,"
+    }
+    wait_until 60 shell_eval "global.testKey !== undefined" \
+        || fail "GNOME Shell did not start with the test's keys"
+    xauthority() { compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*"; }
+    wait_until 30 xauthority >/dev/null || fail "GNOME Shell did not start its Xwayland"
+    export DISPLAY=:0 XAUTHORITY=$(xauthority | head -1)
+    key_down() { shell_eval "global.testKey('$1', true)" || fail "GNOME Shell took no key $1"; }
+    key_up() { shell_eval "global.testKey('$1', false)" || fail "GNOME Shell took no key $1"; }
+    keys() {
+        local key chord i
+        for key in "$@"; do
+            IFS=+ read -r -a chord <<<"$key"
+            chord=("${chord[@]/#shift/Shift_L}")
+            chord=("${chord[@]/#ctrl/Control_L}")
+            for ((i = 0; i < ${#chord[@]}; i++)); do key_down "${chord[i]}"; done
+            for ((i = ${#chord[@]} - 1; i >= 0; i--)); do key_up "${chord[i]}"; done
+        done
+    }
+    # The first key of the virtual keyboard reaches no window.
+    keys Shift_L
+fi
 pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=stderr \
     -L "module-native-protocol-unix socket=$work/pulse/native auth-anonymous=1" \
     -L module-null-sink >/dev/null 2>&1 &
@@ -159,7 +260,8 @@ bus_until_focus() {
 times_shown() { bus_until_focus "$1" "$2" | grep -c -x shown || true; }
 
 start_program() {
-    (cd "$work/cwd" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" exec "$program") \
+    (cd "$work/cwd" && QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" \
+        exec "$program") \
         >/dev/null 2>"$work/stderr" &
     app=$!
     window=$(find_window '^Quellmark Dice Rolling System') || fail "the window did not appear"
@@ -176,13 +278,14 @@ press() {
     before=$(said)
     last=${expected##* | }
     if [[ $key == ctrl-held+* ]]; then
-        xdotool keydown Control_L key "${key#ctrl-held+}"
+        key_down Control_L
+        keys "${key#ctrl-held+}"
     else
-        xdotool key "$key"
+        keys "$key"
     fi
     wait_for_speech "$before" "^$(sed 's/[][().*+?^$\\|]/\\&/g' <<<"$last")\$" \
         || fail "after $key, Orca did not say \"$last\""
-    [[ $key != ctrl-held+* ]] || xdotool keyup Control_L
+    [[ $key != ctrl-held+* ]] || key_up Control_L
     [[ "$(said_since "$before")" == "$expected" ]] \
         || fail "after $key, Orca said \"$(said_since "$before")\", not \"$expected\""
 }
@@ -294,10 +397,10 @@ PY
 # Shift+Tab to d4 afterwards is said after anything the roll still causes, as Orca speaks in the
 # order of events, and then alone.
 roll() {
-    local keys=$1 what=$2 before total heard told
+    local pressed=$1 what=$2 before total heard told
     before=$(said)
     told=$(bus_lines)
-    xdotool key $keys
+    keys $pressed
     wait_for_speech "$before" "^notification [0-9]+\.$" || fail "$what: Orca did not speak the total"
     heard=$(said_since "$before")
     press shift+Tab "Die panel. | d4. | not selected radio button"
@@ -320,7 +423,7 @@ roll "space space" "Roll pressed twice"
 before=$(said)
 told=$(bus_lines)
 rm -f "$work/out.raw"
-xdotool key space
+keys space
 wait_until 30 test -s "$work/out.raw" || fail "the roll's cue did not start"
 # Closed by the window manager, as from its close box: a key pressed to close it would still wait
 # in Qt's accessibility bridge for Orca's answer when the program ends, and AddressSanitizer
