@@ -25,6 +25,18 @@ session=${3:-openbox}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/prelude.sh"
 need_tools xdotool wmctrl dbus-daemon dbus-send orca pulseaudio pactl script flock pgrep
+# Orca runs once per user: it will not start while any other process of the user is named orca
+# ("Another screen reader process is already running for this session"). Copies of this test
+# running side by side, from any checkout, take turns on a lock on Orca's program file, which
+# they all share; a screen reader of the user's own is left alone and the test skipped. flock
+# holds the lock for the whole test, and none of the processes the test starts: one left behind
+# by a copy that was killed would keep every later copy waiting.
+if [[ -z ${DICE_ORCA_TURN:-} ]]; then
+    status=0
+    DICE_ORCA_TURN=1 flock --close -w 150 -E 75 "$(command -v orca)" "$0" "$@" || status=$?
+    ((status != 75)) || fail "another copy of this test held Orca for 150 s"
+    exit "$status"
+fi
 case $session in
 openbox) need_tools Xvfb openbox ;;
 gnome-shell)
@@ -51,12 +63,6 @@ if [[ ! -x "$launcher" ]] || ! "$python" -c 'import pyatspi' 2>/dev/null; then
 fi
 source "$here/support/x_session.sh"
 
-# Orca runs once per user: it will not start while any other process of the user is named orca
-# ("Another screen reader process is already running for this session"). Copies of this test
-# running side by side, from any checkout, take turns on a lock on Orca's program file, which
-# they all share; a screen reader of the user's own is left alone and the test skipped.
-exec {orca_turn}<"$(command -v orca)"
-flock -w 150 "$orca_turn" || fail "another copy of this test held Orca for 150 s"
 if own=$(pgrep -u "$(id -u)" -x orca); then
     echo "skipped: Orca already runs for this user (pid $(paste -sd, - <<<"$own")), and it runs once per user"
     exit 77
