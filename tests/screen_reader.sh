@@ -274,6 +274,25 @@ start_program() {
 }
 # What Orca says when the window opens, as it always has.
 opening="Quellmark Dice Rolling System ã. | Number of dice panel. | Other number of dice, count text. | 10."
+# What Orca said of the window after the first FROM utterances. On GNOME, while Orca starts or
+# no window has the focus, it speaks what changes in the shell itself (the calendar selecting
+# today): what comes before the window's title there is the shell's, and is set aside, unless it
+# has a total.
+said_of_window() {
+    local from=$1 title shell
+    if [[ $session == gnome-shell ]]; then
+        title=$(spoken | tail -n +$((from + 1)) | grep -n -m 1 '^Quellmark Dice Rolling System' \
+            | cut -d: -f1 || true)
+        if [[ -n $title ]] && ((title > 1)); then
+            shell=$(spoken | tail -n +$((from + 1)) | head -n $((title - 1)) | paste -s -d '|')
+            if [[ $shell != *notification* ]]; then
+                echo "GNOME Shell meanwhile: $shell" >&2
+                from=$((from + title - 1))
+            fi
+        fi
+    fi
+    said_since "$from"
+}
 
 # Presses KEY and checks that Orca then says EXPECTED (utterances joined by " | "), and nothing
 # else; the last utterance of EXPECTED ends the wait. A KEY of ctrl-held+KEY is pressed with Ctrl
@@ -299,7 +318,7 @@ press() {
 before=$(said)
 start_program
 wait_for_speech "$before" "^[0-9]+\.$" || fail "Orca said nothing of the window"
-[[ "$(said_since "$before")" == "$opening" ]] \
+[[ "$(said_of_window "$before")" == "$opening" ]] \
     || fail "at start Orca said \"$(said_since "$before")\", not \"$opening\""
 echo "at start: $opening"
 
@@ -440,7 +459,7 @@ wait "$app" || fail "the program ended with status $?"
 app="" window=""
 start_program
 wait_for_speech "$before" "^[0-9]+\.$" || fail "Orca said nothing of the window opened again"
-heard=$(said_since "$before")
+heard=$(said_of_window "$before")
 [[ "$heard" == "$opening" ]] \
     || fail "closed during a roll, then opened again: Orca said \"$heard\", not \"$opening\""
 told=$(times_shown "$told" "Other number of dice, count")
