@@ -328,4 +328,10 @@ bool play(const QString &path)
     return outcome == Outcome::Played;
 }
 
+void settle()
+{
+    if (settleBeforeExit().m_used)
+        soundThread().settleBeforeExit();
+}
+
 } // namespace waveplayer

@@ -34,4 +34,9 @@ void prepare();
 /// server still holds back a cue given up on, false at once.
 bool play(const QString &path);
 
+/// Returns once the sound thread has closed the device of the last cue, two seconds at most;
+/// at once when no cue was ever asked for, or while the thread is held by a cue given up on.
+/// For a program about to end without its exit handlers, which would wait for the same.
+void settle();
+
 } // namespace waveplayer

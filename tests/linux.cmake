@@ -143,3 +143,12 @@ foreach(seed 1 20261224 9007199254740993)
 endforeach()
 set_tests_properties(${form1_session_tests} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+
+# The real program closed again and again, by the close box and by the keyboard (or SIGTERM
+# where the desktop has no close key): every end has status 0 and nothing on stderr.
+foreach(system openbox weston)
+    add_test(NAME closes_${system} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/closes.sh
+        $<TARGET_FILE:quellmark-dice> ${system} 30)
+    set_tests_properties(closes_${system} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+        ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
+endforeach()

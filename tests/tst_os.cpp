@@ -1,5 +1,5 @@
-#include "platform/ExitDeadline.h"
 #include "platform/Os.h"
+#include "platform/ProcessEnd.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -20,8 +22,7 @@ private Q_SLOTS:
     void libraries();
     void executableDirectory();
     void sleepForLastsItsTime();
-    void endWithin_data();
-    void endWithin();
+    void endProcessSkipsTheTeardown();
 };
 
 void tst_Os::libraries_data()
@@ -81,41 +82,41 @@ void tst_Os::sleepForLastsItsTime()
     QVERIFY2(elapsed >= 100 && elapsed < 1000, qPrintable(QString::number(elapsed)));
 }
 
-void tst_Os::endWithin_data()
+void tst_Os::endProcessSkipsTheTeardown()
 {
-    QTest::addColumn<QString>("then");
-    QTest::addColumn<int>("status");
-    // The deadline's status, 7, after 300 ms of hanging; the program's own, 3, when it returns
-    // long before its deadline of a minute.
-    QTest::addRow("hangs") << "hang" << 7;
-    QTest::addRow("returns") << "return" << 3;
-}
-
-void tst_Os::endWithin()
-{
-    QFETCH(QString, then);
-    QFETCH(int, status);
+    // The child writes into stdout's buffer, arms a teardown that would hang for good (an exit
+    // handler and a static object's destructor), then ends: with its status, its output
+    // written, at once.
     QProcess child;
-    QElapsedTimer timer;
-    timer.start();
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--end-within"), then});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--end-process")});
     QVERIFY(child.waitForStarted());
     QVERIFY2(child.waitForFinished(10'000), "the child did not end within 10 s");
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(child.exitCode(), status);
-    if (then == u"hang")
-        QVERIFY2(timer.elapsed() >= 300, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(child.exitCode(), 7);
+    QCOMPARE(child.readAllStandardOutput(), QByteArray("written before the end"));
+    QCOMPARE(child.readAllStandardError(), QByteArray());
 }
+
+namespace {
+void hangForGood()
+{
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::hours(1));
+}
+struct HangsWhenDestroyed
+{
+    ~HangsWhenDestroyed() { hangForGood(); }
+};
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    // The child of endWithin: arms a deadline, then hangs or returns.
-    if (argc == 3 && std::strcmp(argv[1], "--end-within") == 0) {
-        const bool hang = std::strcmp(argv[2], "hang") == 0;
-        ::endWithin(hang ? std::chrono::milliseconds(300) : std::chrono::minutes(1), 7);
-        while (hang)
-            std::this_thread::sleep_for(std::chrono::hours(1));
-        return 3;
+    // The child of endProcessSkipsTheTeardown.
+    if (argc == 2 && std::strcmp(argv[1], "--end-process") == 0) {
+        static HangsWhenDestroyed hangs;
+        std::atexit(&hangForGood);
+        std::fputs("written before the end", stdout);
+        endProcess(7);
     }
     QCoreApplication application(argc, argv);
     tst_Os test;

@@ -1,6 +1,6 @@
-#include "platform/ExitDeadline.h"
 #include "platform/FontPreload.h"
 #include "platform/Os.h"
+#include "platform/ProcessEnd.h"
 #include "platform/RuntimeServices.h"
 #include "platform/SoundPreload.h"
 #include "window/Form1.h"
@@ -35,11 +35,9 @@ int main(int argc, char *argv[])
     form.show();
     prepareSoundAfterFirstFrame(form.windowHandle());
     const int status = application.exec();
-    // The window, the application and the sound device are taken down in order from here on,
-    // the device within two seconds. Qt 6.4's Wayland client can deadlock as it takes down its
-    // connection (its event thread waits in wl_display_read_events for a read that is never
-    // made, and the application waits for that thread): the window is gone by then, and the
-    // program ends all the same, with its status.
-    endWithin(std::chrono::seconds(5), status);
-    return status;
+    // The window is closed and the event loop is back: what is left to do is taking things
+    // down, and Qt's Wayland client can crash or deadlock as it takes down its connection (its
+    // event thread destroys a locked mutex, or waits in wl_display_read_events for a read that
+    // is never made). The process ends here instead, with its status.
+    endProcess(status);
 }
