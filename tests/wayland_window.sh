@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on Wayland alone, under weston (its X11 back end, inside Xvfb, so that xdotool
 # can click into it): every control of the window's frame is clicked, and the window stays alive
-# at 553 x 290; then a roll and a close through the close box.
+# at 553 x 290; then a roll, three rolls whose ten frames each reach weston 85 to 115 ms apart,
+# and a close through the close box.
 #
 #   wayland_window.sh PROGRAM CUE.WAV
 set -euo pipefail
@@ -12,6 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/prelude.sh"
 need_tools Xvfb weston xdotool import convert compare
 source "$here/support/x_session.sh"
+source "$here/support/wayland_frames.sh"
 load_layout
 
 weston_pid=""
@@ -21,9 +23,11 @@ at_exit '[[ -z $weston_pid ]] || stop_process "$weston_pid" weston'
 
 x_session_start "" 900x640x24 || fail "the X session did not start"
 
-# No on-screen keyboard: weston's would cover the window whenever a field has the focus.
-printf '[core]\nidle-time=0\n[input-method]\npath=/bin/true\n' >"$work/weston.ini"
-weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=860 \
+# No on-screen keyboard: weston's would cover the window whenever a field has the focus. No
+# panel: its clock would commit beside the window in the log of what weston receives.
+printf '[core]\nidle-time=0\n[input-method]\npath=/bin/true\n[shell]\npanel-position=none\n' \
+    >"$work/weston.ini"
+WAYLAND_DEBUG=server weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=860 \
     --height=600 --socket=wayland-dice >"$work/weston" 2>&1 &
 weston_pid=$!
 wait_until 20 test -S "$XDG_RUNTIME_DIR/wayland-dice" || fail "weston did not start within 20 s"
@@ -129,6 +133,44 @@ changed() {
 }
 wait_until 10 changed || fail "Result did not change after Roll"
 check "a roll"
+
+# Each frame reaches weston as it is drawn, a tenth of a second after the one before. Many dice
+# of many sides, so that two frames alike (which draw nothing new) are out of the question.
+surface=$(wayland_main_surface "$work/weston")
+[[ -n $surface ]] || fail "weston's log names no window surface"
+if grep -q "set_\(panel\|background\|grab_surface\)(.*$surface)" "$work/weston"; then
+    fail "weston's shell has a surface of the same id ($surface): its commits cannot be told apart"
+fi
+choose_other() { # CHOICE FIELD TEXT
+    read -r x y <<<"$(centre "$1")"
+    click_at $((left + x)) $((top + y)) 1
+    read -r x y <<<"$(centre "$2")"
+    click_at $((left + x)) $((top + y)) 1
+    xdotool key ctrl+a
+    xdotool type --delay 30 "$3"
+}
+sleep 1 # the roll above ends: its ten frames take a second from the first
+choose_other KEz_8 Text2 30000
+choose_other Tip_0 Text1 1000
+sleep 0.3
+for roll in 1 2 3; do
+    first=$(($(wc -l <"$work/weston") + 1))
+    click_at $((left + roll_x)) $((top + roll_y)) 1
+    ten_frames() { (($(wayland_frame_times "$work/weston" "$surface" "$first" | wc -l) >= 10)); }
+    wait_until 10 ten_frames || fail "roll $roll: weston received $(wayland_frame_times "$work/weston" "$surface" "$first" | wc -l) frames after the cue, not 10: $(wayland_frame_times "$work/weston" "$surface" "$first" | tr '\n' ' ')"
+    sleep 0.5 # a late eleventh frame would be here now
+    mapfile -t times < <(wayland_frame_times "$work/weston" "$surface" "$first")
+    gaps=()
+    for ((i = 1; i < ${#times[@]}; i++)); do
+        gaps+=("$(awk -v a="${times[i - 1]}" -v b="${times[i]}" 'BEGIN { printf "%.0f", b - a }')")
+    done
+    ((${#times[@]} == 10)) || fail "roll $roll: ${#times[@]} frames, not 10 (gaps ${gaps[*]} ms)"
+    for gap in "${gaps[@]}"; do
+        ((gap >= 85 && gap <= 115)) || fail "roll $roll: frames ${gaps[*]} ms apart, not 85 to 115"
+    done
+    echo "ok: roll $roll, ten frames ${gaps[*]} ms apart at weston"
+    check "roll $roll"
+done
 
 # The close box, at the right end of the title bar, ends the program.
 click_at $((left + width_designed - 12)) $((top - 12)) 1
