@@ -100,8 +100,19 @@ close_once() {
             xdotool key alt+F4
         fi
     fi
+    if ! wait_until 10 eval '! kill -0 "$app" 2>/dev/null'; then
+        # Told apart: a close that never reached the program, and an end that never came.
+        if [[ $system == weston ]] && shown_on_weston; then
+            fail "start $n, closed by the $how: the window is still there after 10 s"
+        fi
+        fail "start $n, closed by the $how: the window is gone, the program still runs after 10 s"
+    fi
     expect_end 10 "start $n, closed by the $how"
     [[ ! -s $work/stderr ]] || fail "start $n, closed by the $how: the program wrote to stderr"
+    # weston shows an ended client's last frame for a moment: the next start must not find it.
+    if [[ $system == weston ]]; then
+        wait_until 10 eval '! shown_on_weston' || fail "start $n: the window stayed on the screen"
+    fi
 }
 
 for ((n = 1; n <= count; n++)); do
