@@ -165,11 +165,13 @@ void tst_Form1::forcedStateGoesBack_data()
     QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized);
     QTest::newRow("full screen") << Qt::WindowStates(Qt::WindowFullScreen);
     QTest::newRow("both") << (Qt::WindowMaximized | Qt::WindowFullScreen);
+    QTest::newRow("minimised") << Qt::WindowStates(Qt::WindowMinimized);
+    QTest::newRow("minimised and maximised") << (Qt::WindowMinimized | Qt::WindowMaximized);
 }
 
 void tst_Form1::forcedStateGoesBack()
 {
-    // As when a window manager maximises or fills the screen with the window anyway.
+    // As when a window manager maximises, minimises or fills the screen with the window anyway.
     QFETCH(Qt::WindowStates, forced);
     QWindow *window = m_window->form->windowHandle();
     window->setWindowStates(forced);
@@ -179,6 +181,8 @@ void tst_Form1::forcedStateGoesBack()
     QCOMPARE(m_window->form->size(), size);
     QCOMPARE(
         m_window->find("Result")->geometry(), expectedPixels(layout::row(layout::Role::Total)));
+    QVERIFY(m_window->form->isVisible());
+    QTRY_VERIFY(m_window->form->isActiveWindow());
 }
 
 void tst_Form1::initialState()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program under one X11 window manager, as a player meets it: the Motif hints say
 # exactly move and close; a maximise, a full screen and resizes, asked for by the window
-# manager's own keys or by other programs, leave the window at 553 x 290; keys typed as soon as
-# the window has appeared land in Text2; SIGTERM ends the program with status 0.
+# manager's own keys or by other programs, leave the window at 553 x 290; a minimise brings it
+# straight back, shown and with the focus; keys typed as soon as the window has appeared land in
+# Text2; SIGTERM ends the program with status 0.
 #
 #   window_manager.sh PROGRAM WINDOW_MANAGER
 set -euo pipefail
@@ -11,7 +12,7 @@ wm=$2
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/prelude.sh"
-need_tools Xvfb "$wm" xdotool xprop xmessage wmctrl import convert compare
+need_tools Xvfb "$wm" xdotool xprop xwininfo xmessage wmctrl import convert compare
 source "$here/support/x_session.sh"
 load_layout
 fail_prefix=$wm
@@ -91,6 +92,30 @@ wmctrl -i -r "$window" -e 0,-1,-1,800,600
 expect_designed "a resize asked through the window manager"
 xdotool windowsize "$window" 700 500
 expect_designed "a resize of the window itself"
+
+# Minimised anyway, the window must be back at once: mapped, in the normal state, neither
+# iconic nor hidden, and the active window with the keyboard focus; and stay so.
+active() { xprop -root _NET_ACTIVE_WINDOW | grep -q "$(printf '0x%x' "$window")\(,\|\$\)"; }
+shown() {
+    xprop -id "$window" WM_STATE | grep -q 'window state: Normal' &&
+        xwininfo -id "$window" | grep -q 'Map State: IsViewable' &&
+        ! grep -q '_NET_WM_STATE_HIDDEN' <<<"$(states)" && active && focused
+}
+expect_shown() {
+    local attempt=$1
+    # A window manager that minimises it does so at once.
+    sleep 0.2
+    wait_until 2 shown || true
+    sleep 0.3
+    kill -0 "$app" 2>/dev/null || fail "$attempt: the program ended"
+    shown || fail "$attempt: $(xprop -id "$window" WM_STATE | grep state:), $(xwininfo -id "$window" |
+        grep 'Map State'), $(states), $(xprop -root _NET_ACTIVE_WINDOW), focus $(xdotool getwindowfocus)"
+}
+xdotool windowminimize "$window"
+expect_shown "a minimise asked by another program (WM_CHANGE_STATE)"
+# fluxbox's minimise key; the others have none by default, or none that minimises this window.
+xdotool key alt+F9
+expect_shown "the window manager's minimise key (Alt+F9)"
 
 end_by_signal TERM
 echo "PASS: window under $wm"

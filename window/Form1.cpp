@@ -17,7 +17,8 @@
 
 namespace {
 // The window has one size and no other state: these are the states a window manager may force.
-constexpr Qt::WindowStates forcedStates = Qt::WindowMaximized | Qt::WindowFullScreen;
+constexpr Qt::WindowStates forcedStates
+    = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
 } // namespace
 
 Form1::Form1(Services &services, QWidget *parent)
@@ -166,13 +167,20 @@ void Form1::resizeEvent(QResizeEvent *event)
 void Form1::putBackWhenForced()
 {
     // The window has one size and no other state. A window manager may maximise it, make it
-    // full screen or resize it anyway (from its menu, a key, or another program's request); the
-    // window then goes straight back, once the event that brought the change is over.
+    // full screen, minimise it or resize it anyway (from its buttons, its menu, a key, or another
+    // program's request); the window then goes straight back, once the event that brought the
+    // change is over. A minimised window has no way back here: it is off the taskbar, and some
+    // desktops leave it out of their window switcher too. It comes back shown, with the focus.
     if (!(windowState() & forcedStates) && size() == minimumSize())
         return;
     QTimer::singleShot(0, this, [this] {
+        const bool minimized = windowState() & Qt::WindowMinimized;
         if (windowState() & forcedStates)
             setWindowState(windowState() & ~forcedStates);
+        if (minimized) {
+            raise();
+            activateWindow();
+        }
         if (size() != minimumSize() || (windowHandle() && windowHandle()->size() != minimumSize()))
             resize(minimumSize());
     });
