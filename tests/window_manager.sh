@@ -2,8 +2,9 @@
 # The real program under one X11 window manager, as a player meets it: the Motif hints say
 # exactly move and close; a maximise, a full screen and resizes, asked for by the window
 # manager's own keys or by other programs, leave the window at 553 x 290; a minimise brings it
-# straight back, shown and with the focus; keys typed as soon as the window has appeared land in
-# Text2; SIGTERM ends the program with status 0.
+# straight back, shown and with the focus; Alt+Tab from another window reaches it, and it is off
+# the taskbar where that leaves it in Alt+Tab; keys typed as soon as the window has appeared land
+# in Text2; SIGTERM ends the program with status 0.
 #
 #   window_manager.sh PROGRAM WINDOW_MANAGER
 set -euo pipefail
@@ -116,6 +117,29 @@ expect_shown "a minimise asked by another program (WM_CHANGE_STATE)"
 # fluxbox's minimise key; the others have none by default, or none that minimises this window.
 xdotool key alt+F9
 expect_shown "the window manager's minimise key (Alt+F9)"
+
+# Always reachable by the keyboard: from an ordinary window beside it, Alt+Tab brings it back.
+# It asks to be off the taskbar and the pager only where the window manager's Alt+Tab still
+# lists such a window (openbox leaves out a window off the taskbar, xfwm4 one off either).
+case $wm in
+fluxbox | icewm) skips=2 ;;
+*) skips=0 ;;
+esac
+skipped=$(grep -c '_NET_WM_STATE_SKIP_\(TASKBAR\|PAGER\)' <<<"$(states | tr ',' '\n')" || true)
+((skipped == skips)) || fail "taskbar and pager under $wm: $(states)"
+xmessage -title "another window" -geometry +0+0 "another window" >/dev/null 2>&1 &
+other_pid=$!
+at_exit 'stop_process "$other_pid" "the other window" 5'
+other=$(find_window '^another window$') || fail "the other window did not appear"
+other_active() {
+    xprop -root _NET_ACTIVE_WINDOW | grep -q "$(printf '0x%x' "$other")\(,\|\$\)"
+}
+xdotool windowactivate --sync "$other" 2>/dev/null || true
+wait_until 2 other_active || fail "the other window did not become active"
+xdotool key alt+Tab
+wait_until 2 eval 'active && focused' ||
+    fail "Alt+Tab from another window did not reach the window: $(xprop -root _NET_ACTIVE_WINDOW)"
+stop_process "$other_pid" "the other window" 5
 
 end_by_signal TERM
 echo "PASS: window under $wm"

@@ -36,11 +36,12 @@ kill -STOP "$openbox_pid"
 
 SDL_AUDIODRIVER=dummy "$program" >"$work/stdout" 2>"$work/stderr" &
 app=$!
-# The program has asked for the map once its window carries the states it sets just before (the
-# map request follows in the same flush); a moment more lets that request reach the server.
+# The program has asked for the map once its window carries the hints it sets just before (the
+# map request follows in the next flush); a moment more lets that request reach the server.
 named() {
     window=$(xdotool search --name '^Quellmark Dice Rolling System' 2>/dev/null | head -1 || true)
-    [[ -n $window ]] && xprop -id "$window" _NET_WM_STATE 2>/dev/null | grep -q SKIP_TASKBAR
+    [[ -n $window ]] &&
+        xprop -id "$window" -notype _MOTIF_WM_HINTS 2>/dev/null | grep -q '= 0x3, 0x24, 0x1a'
 }
 wait_until 20 named || fail "the program did not create its window"
 sleep 0.5

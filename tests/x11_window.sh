@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under a real X server with a window manager, as a player would, and
 # checks what the window manager and the player see: title, fixed size, no minimise or maximise,
-# no taskbar entry, the icon, the colours on screen, and that "Roll" plays the cue and throws.
+# its taskbar entry (openbox leaves a window off the taskbar out of Alt+Tab), the icon, the
+# colours on screen, and that "Roll" plays the cue and throws.
 #
 #   x11_window.sh PROGRAM [CUE.WAV]
 #
@@ -58,8 +59,9 @@ IFS=', ' read -r -a fields <<<"$motif"
 (( (fields[0] & 1) && !(fields[1] & 0x18) )) || fail "motif functions: $motif"
 (( (fields[0] & 2) && !(fields[2] & 0x60) )) || fail "motif decorations: $motif"
 
+# openbox leaves a window that is off the taskbar out of Alt+Tab too: the window keeps its place.
 state=$(xprop -id "$window" _NET_WM_STATE)
-grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$state" || fail "taskbar: $state"
+if grep -q '_NET_WM_STATE_SKIP_TASKBAR' <<<"$state"; then fail "taskbar: $state"; fi
 
 icon=$(xprop -id "$window" _NET_WM_ICON | head -3)
 grep -q 'Icon (32 x 32)' <<<"$icon" || fail "icon: $icon"
