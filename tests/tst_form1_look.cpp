@@ -4,6 +4,8 @@
 // scale factors 1, 1.25, 1.5 and 2 (QT_SCALE_FACTOR).
 
 #include "support/WindowUnderTest.h"
+#include "window/Looks.h"
+#include "window/TitleBar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -172,6 +174,8 @@ private Q_SLOTS:
     void textsWhole();
     void rollFaceIsWhite_data();
     void rollFaceIsWhite();
+    void titleBarShowsActiveState_data();
+    void titleBarShowsActiveState();
 
 private:
     void addPaletteColumn();
@@ -448,6 +452,70 @@ void tst_Form1Look::rollFaceIsWhite()
         qPrintable(QString("%1 pixels of the face are not white, e.g. %2")
                        .arg(other)
                        .arg(colourName(seen))));
+}
+
+void tst_Form1Look::titleBarShowsActiveState_data()
+{
+    addPaletteColumn();
+    for (const auto &[paletteName, palette] : lightAndDark())
+        QTest::addRow("%s", paletteName) << palette;
+}
+
+void tst_Form1Look::titleBarShowsActiveState()
+{
+    // The window's own title bar (Wayland): its colours while the window is active, dimmed
+    // while another window is, and back when it is active again. (That the screen shows the
+    // change at once, wayland_window.sh sees.)
+    QFETCH(QPalette, palette);
+    QApplication::setPalette(palette);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Quellmark Dice Rolling System \u00E3"));
+    window.setFixedSize(553, 60);
+    auto *bar = new TitleBar(&window);
+    bar->setGeometry(0, 0, 553, 24);
+    looks::applyTitleBar(*bar);
+    QWidget other;
+    other.setFixedSize(100, 100);
+    other.show();
+
+    struct Seen
+    {
+        QRgb ground;
+        double text;
+    };
+    const auto seen = [&] {
+        const QPixmap pixmap = window.grab(QRect(0, 0, 553, 24));
+        const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+        const qreal ratio = pixmap.devicePixelRatio();
+        const QRect area(QPoint(0, 0), QSize(553, 24) * ratio);
+        const QRgb around = ground(image, area);
+        return Seen {around & 0xFFFFFF, inkContrast(image, area, around, int(12 * ratio * ratio))};
+    };
+    // The looks' colours are written blue, green, red.
+    const auto onScreen = [](QRgb written) {
+        return qRgb(qBlue(written), qGreen(written), qRed(written)) & 0xFFFFFF;
+    };
+    const auto activate = [](QWidget &widget) {
+        widget.activateWindow();
+        return QTest::qWaitForWindowActive(&widget);
+    };
+
+    window.show();
+    QVERIFY(activate(window));
+    QTRY_COMPARE(seen().ground, onScreen(looks::titleBarGround));
+    const Seen active = seen();
+    QVERIFY2(active.text >= 4.5, qPrintable(QString::number(active.text)));
+
+    QVERIFY(activate(other));
+    QTRY_COMPARE(seen().ground, onScreen(looks::titleBarInactiveGround));
+    const Seen inactive = seen();
+    qInfo("active %.2f : 1, inactive %.2f : 1", active.text, inactive.text);
+    // Dimmed, and still readable as the title.
+    QVERIFY2(inactive.text < active.text / 2 && inactive.text >= 2.5,
+        qPrintable(QString::number(inactive.text)));
+
+    QVERIFY(activate(window));
+    QTRY_COMPARE(seen().ground, onScreen(looks::titleBarGround));
 }
 
 QTEST_MAIN(tst_Form1Look)

@@ -111,8 +111,12 @@ void apply(QWidget &widget, const Look &look)
 void applyTitleBar(QWidget &bar)
 {
     QPalette palette = bar.palette();
-    palette.setColor(QPalette::Window, colour(titleBarGround));
-    palette.setColor(QPalette::WindowText, colour(titleBarText));
+    for (const QPalette::ColorGroup state : {QPalette::Active, QPalette::Disabled}) {
+        palette.setColor(state, QPalette::Window, colour(titleBarGround));
+        palette.setColor(state, QPalette::WindowText, colour(titleBarText));
+    }
+    palette.setColor(QPalette::Inactive, QPalette::Window, colour(titleBarInactiveGround));
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, colour(titleBarInactiveText));
     bar.setPalette(palette);
 }
 

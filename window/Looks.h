@@ -50,9 +50,13 @@ inline constexpr Look total {Kind::Total, Font::Total, 65.25, white, black};
 inline constexpr Look hidden {Kind::Hidden};
 
 // Where the window system leaves the frame to the program, the window's own title bar: white
-// on the selected choices' face.
+// on the selected choices' face while the window is active; dimmed while another window is,
+// as desktops dim theirs: the window's ground as text, on a ground half-way between the bar's
+// and the window's, still readable and plainly not the active bar.
 inline constexpr QRgb titleBarGround = choiceDownFace;
 inline constexpr QRgb titleBarText = white;
+inline constexpr QRgb titleBarInactiveGround = 0x00A06C68; // red 0x68, green 0x6C, blue 0xA0
+inline constexpr QRgb titleBarInactiveText = windowGround;
 
 /// Gives `widget` the font and the colours of `look`; roles the look leaves open keep the
 /// desktop palette's.

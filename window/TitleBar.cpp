@@ -18,16 +18,21 @@ QRect TitleBar::closeBox() const
 void TitleBar::paintEvent(QPaintEvent *)
 {
     // Drawn in the bar's own palette, set with the window's looks, the same in every desktop
-    // palette.
+    // palette: its active colours while the window is active, its inactive ones otherwise, as
+    // desktops show it on theirs. The palette's two groups differ, so Qt repaints the bar
+    // whenever the window's activation changes.
+    const QPalette::ColorGroup group
+        = window()->isActiveWindow() ? QPalette::Active : QPalette::Inactive;
+    const QColor text = palette().color(group, QPalette::WindowText);
     QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::WindowText));
+    painter.fillRect(rect(), palette().color(group, QPalette::Window));
+    painter.setPen(text);
     painter.drawText(
         rect().adjusted(height(), 0, -height(), 0), Qt::AlignCenter, window()->windowTitle());
     // The close box: a cross, thicker while pressed.
     const QRect box = closeBox().adjusted(height() / 3, height() / 3, -height() / 3, -height() / 3);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(palette().color(QPalette::WindowText), m_closePressed ? 3 : 2));
+    painter.setPen(QPen(text, m_closePressed ? 3 : 2));
     painter.drawLine(box.topLeft(), box.bottomRight());
     painter.drawLine(box.topRight(), box.bottomLeft());
 }
