@@ -2,7 +2,8 @@
 # The real program on Wayland alone, under weston (its X11 back end, inside Xvfb, so that xdotool
 # can click into it): every control of the window's frame is clicked, and the window stays alive
 # at 553 x 290; then a roll, three rolls whose ten frames each reach weston 85 to 115 ms apart,
-# and a close through the close box.
+# the window's own title bar dimmed while a message box of its own is active, and a close
+# through the close box.
 #
 #   wayland_window.sh PROGRAM CUE.WAV
 set -euo pipefail
@@ -171,6 +172,30 @@ for roll in 1 2 3; do
     echo "ok: roll $roll, ten frames ${gaps[*]} ms apart at weston"
     check "roll $roll"
 done
+
+# The title bar shows whether the window is active: dimmed while the message box that stops a
+# throw of an empty count is, and active again once the box is gone. Counted along the bar's
+# second row, above its title: the box is narrower than the bar and cannot hide all of it.
+bar_colours() { # the number of pixels of the active and of the inactive colour
+    import -window root "$work/screen.png"
+    convert "$work/screen.png" -crop "${width_designed}x1+${left}+$((top - 23))" -depth 8 txt:- |
+        awk '/#101840/ { a++ } /#686CA0/ { i++ } END { print a + 0, i + 0 }'
+}
+read -r x y <<<"$(centre Text2)"
+click_at $((left + x)) $((top + y)) 1
+xdotool key ctrl+a BackSpace
+# "Other" chosen anew copies the emptied field into the count.
+for choice in KEz_1 KEz_8; do
+    read -r x y <<<"$(centre "$choice")"
+    click_at $((left + x)) $((top + y)) 1
+done
+click_at $((left + roll_x)) $((top + roll_y)) 1
+dimmed() { read -r active inactive <<<"$(bar_colours)"; ((active == 0 && inactive >= 200)); }
+wait_until 5 dimmed || fail "with the message box active, the title bar shows $active pixels of its active colour and $inactive of its inactive one"
+xdotool key Return
+lit() { read -r active inactive <<<"$(bar_colours)"; ((active >= 500 && inactive == 0)); }
+wait_until 5 lit || fail "with the window active again, the title bar shows $active pixels of its active colour and $inactive of its inactive one"
+check "the message box"
 
 # The close box, at the right end of the title bar, ends the program.
 click_at $((left + width_designed - 12)) $((top - 12)) 1
