@@ -17,23 +17,17 @@ need_tools Xvfb xdotool xprop xwininfo import convert
 [[ $system == weston ]] && need_tools weston
 [[ $system == openbox ]] && need_tools openbox
 source "$here/support/x_session.sh"
+source "$here/support/weston.sh"
 load_layout
 fail_prefix="$system, closes"
 
 make_program_work
 read -r width_designed height_designed <<<"${window_size[*]}"
 
-weston_pid=""
-at_exit '[[ -z $weston_pid ]] || stop_process "$weston_pid" weston'
 if [[ $system == weston ]]; then
     x_session_start "" 900x640x24 || fail "the X session did not start"
     fail_logs+=("$work/weston")
-    printf '[core]\nidle-time=0\n[input-method]\npath=/bin/true\n' >"$work/weston.ini"
-    weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=860 \
-        --height=600 --socket=wayland-dice >"$work/weston" 2>&1 &
-    weston_pid=$!
-    wait_until 20 test -S "$XDG_RUNTIME_DIR/wayland-dice" || fail "weston did not start within 20 s"
-    xdotool mousemove 890 630
+    weston_start || fail "weston did not start within 20 s"
 else
     x_session_start openbox 1024x768x24 || fail "the X session did not start"
 fi
@@ -49,15 +43,8 @@ start() {
 }
 
 # weston: the client area found in a screenshot by its ground; its own title bar is above it.
-left=0
-top=0
 shown_on_weston() {
-    local width height
-    import -window root "$work/screen.png"
-    read -r width height left top <<<"$(convert "$work/screen.png" -fill black \
-        +opaque 'rgb(192,192,255)' -trim -format '%w %h %X %Y' info: 2>/dev/null)" || return 1
-    left=${left#+}
-    top=${top#+}
+    weston_find_window
     [[ "$width x $height" == "$width_designed x $height_designed" ]]
 }
 # openbox: the window, with the focus, as the player has it before a close key.
@@ -74,10 +61,7 @@ close_once() {
     if [[ $system == weston ]]; then
         wait_until 20 shown_on_weston || fail "start $n: the window did not appear"
         if [[ $how == "close box" ]]; then
-            # weston takes the pointer's place from its motion: move, then press.
-            xdotool mousemove $((left + width_designed - 12)) $((top - 12))
-            sleep 0.15
-            xdotool click 1
+            weston_click $((left + width_designed - 12)) $((top - 12))
         else
             how=SIGTERM
             kill -TERM "$app"

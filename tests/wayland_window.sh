@@ -14,26 +14,14 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/prelude.sh"
 need_tools Xvfb weston xdotool import convert compare
 source "$here/support/x_session.sh"
+source "$here/support/weston.sh"
 source "$here/support/wayland_frames.sh"
 load_layout
 
-weston_pid=""
 make_program_work
 fail_logs+=("$work/weston")
-at_exit '[[ -z $weston_pid ]] || stop_process "$weston_pid" weston'
-
 x_session_start "" 900x640x24 || fail "the X session did not start"
-
-# No on-screen keyboard: weston's would cover the window whenever a field has the focus. No
-# panel: its clock would commit beside the window in the log of what weston receives.
-printf '[core]\nidle-time=0\n[input-method]\npath=/bin/true\n[shell]\npanel-position=none\n' \
-    >"$work/weston.ini"
-WAYLAND_DEBUG=server weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=860 \
-    --height=600 --socket=wayland-dice >"$work/weston" 2>&1 &
-weston_pid=$!
-wait_until 20 test -S "$XDG_RUNTIME_DIR/wayland-dice" || fail "weston did not start within 20 s"
-# weston follows the pointer only once it has entered weston's window: start it outside.
-xdotool mousemove 890 630
+weston_start --protocol-log || fail "weston did not start within 20 s"
 
 mkdir "$work/cwd"
 cp "$cue" "$work/cwd/HAR233.WAV"
@@ -47,21 +35,9 @@ cp "$cue" "$work/cwd/HAR233.WAV"
 app=$!
 read -r width_designed height_designed <<<"${window_size[*]}"
 
-# The client area on screen: the pixels of the window's ground, found in a screenshot.
-ground=""
-width=0
-height=0
-find_window() {
-    import -window root "$work/screen.png"
-    ground=$(convert "$work/screen.png" -fill black +opaque 'rgb(192,192,255)' -trim \
-        -format '%w %h %X %Y' info: 2>/dev/null || true)
-    read -r width height left top <<<"$ground" || true
-    left=${left#+}
-    top=${top#+}
-}
 # Shown whole: the ground's extent is the client area's, the total's white inside it.
 shown_whole() {
-    find_window
+    weston_find_window
     [[ "$width x $height" == "$width_designed x $height_designed" ]] &&
         [[ "$(convert "$work/screen.png" -format "%[pixel:p{$((left + rect_Result[0] + 6)),$((top + rect_Result[1] + 6))}]" info:)" == "srgb(255,255,255)" ]]
 }
@@ -73,34 +49,27 @@ check() {
         wait "$app" || status=$?
         fail "$1: the program ended with status $status"
     fi
-    find_window
+    weston_find_window
     [[ "$width x $height" == "$width_designed x $height_designed" ]] ||
         fail "$1: the client area is $width x $height"
 }
 check "start"
 if grep -qi "fatal\|error" "$work/stderr"; then fail "start: the program reported an error"; fi
 
-# weston takes the pointer's place from motion events: move first, then press. weston shows
-# nowhere that it has taken a motion in, so the press follows after a pause.
-click_at() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.15
-    xdotool click "${@:3}"
-}
 
 title_y=$((top - 12))
 title_x=$((left + 150))
 # Everything the frame offers, one after the other: a click, a double click (maximises in Qt's
 # own title bar), a right click, and the places where Qt draws its minimise and maximise boxes.
 # Each must change nothing: the pause before each check is the time a change would take to show.
-click_at "$title_x" "$title_y" 1
+weston_click "$title_x" "$title_y" 1
 sleep 0.4; check "a click on the title"
-click_at "$title_x" "$title_y" --repeat 2 --delay 80 1
+weston_click "$title_x" "$title_y" --repeat 2 --delay 80 1
 sleep 0.6; check "a double click on the title"
-click_at "$title_x" "$title_y" 3
+weston_click "$title_x" "$title_y" 3
 sleep 0.4; xdotool key Escape; check "a right click on the title"
 for offset in 36 60; do
-    click_at $((left + width_designed - offset)) "$title_y" 1
+    weston_click $((left + width_designed - offset)) "$title_y" 1
     sleep 0.6; check "a click $offset pixels left of the title bar's right end"
 done
 # A drag moves the window and changes nothing else.
@@ -115,7 +84,7 @@ for step in 10 20 30 40; do
     sleep 0.05
 done
 xdotool mouseup 1
-moved() { find_window; ((left != before_left)); }
+moved() { weston_find_window; ((left != before_left)); }
 wait_until 5 moved || fail "a drag of the title did not move the window"
 sleep 0.3; check "a drag of the title"
 
@@ -123,10 +92,10 @@ sleep 0.3; check "a drag of the title"
 total_area() { echo "${rect_Result[2]}x${rect_Result[3]}+$((left + rect_Result[0]))+$((top + rect_Result[1]))"; }
 convert "$work/screen.png" -crop "$(total_area)" "$work/before.png"
 read -r roll_x roll_y <<<"$(centre Command1)"
-click_at $((left + roll_x)) $((top + roll_y)) 1
+weston_click $((left + roll_x)) $((top + roll_y)) 1
 wait_until 5 test -s "$work/out.raw" || fail "no sound reached the audio device"
 changed() {
-    find_window
+    weston_find_window
     convert "$work/screen.png" -crop "$(total_area)" "$work/after.png"
     local count
     count=$(compare -metric AE "$work/before.png" "$work/after.png" null: 2>&1 || true)
@@ -144,9 +113,9 @@ if grep -q "set_\(panel\|background\|grab_surface\)(.*$surface)" "$work/weston";
 fi
 choose_other() { # CHOICE FIELD TEXT
     read -r x y <<<"$(centre "$1")"
-    click_at $((left + x)) $((top + y)) 1
+    weston_click $((left + x)) $((top + y)) 1
     read -r x y <<<"$(centre "$2")"
-    click_at $((left + x)) $((top + y)) 1
+    weston_click $((left + x)) $((top + y)) 1
     xdotool key ctrl+a
     xdotool type --delay 30 "$3"
 }
@@ -156,7 +125,7 @@ choose_other Tip_0 Text1 1000
 sleep 0.3
 for roll in 1 2 3; do
     first=$(($(wc -l <"$work/weston") + 1))
-    click_at $((left + roll_x)) $((top + roll_y)) 1
+    weston_click $((left + roll_x)) $((top + roll_y)) 1
     ten_frames() { (($(wayland_frame_times "$work/weston" "$surface" "$first" | wc -l) >= 10)); }
     wait_until 10 ten_frames || fail "roll $roll: weston received $(wayland_frame_times "$work/weston" "$surface" "$first" | wc -l) frames after the cue, not 10: $(wayland_frame_times "$work/weston" "$surface" "$first" | tr '\n' ' ')"
     sleep 0.5 # a late eleventh frame would be here now
@@ -182,14 +151,14 @@ bar_colours() { # the number of pixels of the active and of the inactive colour
         awk '/#101840/ { a++ } /#686CA0/ { i++ } END { print a + 0, i + 0 }'
 }
 read -r x y <<<"$(centre Text2)"
-click_at $((left + x)) $((top + y)) 1
+weston_click $((left + x)) $((top + y)) 1
 xdotool key ctrl+a BackSpace
 # "Other" chosen anew copies the emptied field into the count.
 for choice in KEz_1 KEz_8; do
     read -r x y <<<"$(centre "$choice")"
-    click_at $((left + x)) $((top + y)) 1
+    weston_click $((left + x)) $((top + y)) 1
 done
-click_at $((left + roll_x)) $((top + roll_y)) 1
+weston_click $((left + roll_x)) $((top + roll_y)) 1
 dimmed() { read -r active inactive <<<"$(bar_colours)"; ((active == 0 && inactive >= 200)); }
 wait_until 5 dimmed || fail "with the message box active, the title bar shows $active pixels of its active colour and $inactive of its inactive one"
 xdotool key Return
@@ -198,6 +167,6 @@ wait_until 5 lit || fail "with the window active again, the title bar shows $act
 check "the message box"
 
 # The close box, at the right end of the title bar, ends the program.
-click_at $((left + width_designed - 12)) $((top - 12)) 1
+weston_click $((left + width_designed - 12)) $((top - 12)) 1
 expect_end 10 "the close box"
 echo "PASS: window under weston"
