@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The frames of rolls as a Wayland compositor receives them: the real program under weston (in an
+# X session of its own), rolled ROLLS times with 30000 dice of 1000 sides (no two frames alike),
+# and the gaps between the arrivals of each roll's ten frames read from weston's
+# WAYLAND_DEBUG=server log. Prints, as script/bench's figures:
+#
+#   wayland frames, weston: worst gap 104 ms of 30 rolls (least 99 ms, goal 85 to 115 ms)
+#
+# and exits 1 when a roll reached weston with other than ten frames, or a gap is off the goal.
+#
+#   wayland_frames.sh PROGRAM WINDOW_LAYOUT.sh [ROLLS]
+set -euo pipefail
+program=$1
+export DICE_LAYOUT=$2
+rolls=${3:-30}
+goal_least=85
+goal_most=115
+
+here=$(cd "$(dirname "$0")/../tests" && pwd)
+source "$here/support/prelude.sh"
+need_tools Xvfb weston xdotool import convert
+source "$here/support/x_session.sh"
+source "$here/support/weston.sh"
+source "$here/support/wayland_frames.sh"
+load_layout
+
+make_program_work
+x_session_start "" 900x640x24 || fail "the X session did not start"
+weston_start --protocol-log || fail "weston did not start within 20 s"
+env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-dice SDL_AUDIODRIVER=dummy \
+    "$program" >/dev/null 2>"$work/stderr" &
+app=$!
+shown() { weston_find_window && [[ "$width x $height" == "${window_size[0]} x ${window_size[1]}" ]]; }
+wait_until 20 shown || fail "the window did not appear"
+surface=$(wayland_main_surface "$work/weston")
+[[ -n $surface ]] || fail "weston's log names no window surface"
+
+click_control() { # NAME
+    local x y
+    read -r x y <<<"$(centre "$1")"
+    weston_click $((left + x)) $((top + y))
+}
+click_control KEz_8
+click_control Text2
+xdotool key ctrl+a
+xdotool type --delay 30 30000
+click_control Tip_0
+click_control Text1
+xdotool key ctrl+a
+xdotool type --delay 30 1000
+sleep 0.3
+
+worst=0
+least=1000000
+bad=()
+for ((roll = 1; roll <= rolls; roll++)); do
+    first=$(($(wc -l <"$work/weston") + 1))
+    click_control Command1
+    # Without a sound device the cue is silent but still takes its length; the frames follow it.
+    ten() { (($(wayland_frame_times "$work/weston" "$surface" "$first" | wc -l) >= 10)); }
+    wait_until 10 ten || true
+    sleep 0.5
+    mapfile -t times < <(wayland_frame_times "$work/weston" "$surface" "$first")
+    ((${#times[@]} == 10)) || bad+=("roll $roll: ${#times[@]} frames")
+    for ((i = 1; i < ${#times[@]}; i++)); do
+        gap=$(awk -v a="${times[i - 1]}" -v b="${times[i]}" 'BEGIN { printf "%.0f", b - a }')
+        ((gap > worst)) && worst=$gap
+        ((gap < least)) && least=$gap
+        ((gap >= goal_least && gap <= goal_most)) || bad+=("roll $roll: a gap of $gap ms")
+    done
+done
+echo "wayland frames, weston: worst gap $worst ms of $rolls rolls (least $least ms, goal $goal_least to $goal_most ms)"
+if ((${#bad[@]})); then
+    printf 'missed: %s\n' "${bad[@]}" >&2
+    exit 1
+fi
