@@ -25,11 +25,7 @@ weston_start --protocol-log || fail "weston did not start within 20 s"
 
 mkdir "$work/cwd"
 cp "$cue" "$work/cwd/HAR233.WAV"
-# Under AddressSanitizer, leaks are not checked here: Qt's Wayland plugin leaves its keyboard
-# state and display queues to the end of the process (LeakSanitizer cannot name the frames once
-# the plugin is gone). The program's own leaks are checked offscreen and on X11.
 (cd "$work/cwd" && exec env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=wayland-dice \
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" "$program") \
     >"$work/stdout" 2>"$work/stderr" &
 app=$!
