@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The frames of rolls as a Wayland compositor receives them: the real program under weston (in an
-# X session of its own), rolled ROLLS times with 30000 dice of 1000 sides (no two frames alike),
-# and the gaps between the arrivals of each roll's ten frames read from weston's
+# X session of its own), rolled ROLLS times with 1000 dice of a million sides (no two frames
+# alike), and the gaps between the arrivals of each roll's ten frames read from weston's
 # WAYLAND_DEBUG=server log. Prints, as script/bench's figures:
 #
 #   wayland frames, weston: worst gap 104 ms of 30 rolls (least 99 ms, goal 85 to 115 ms)
@@ -43,11 +43,11 @@ click_control() { # NAME
 click_control KEz_8
 click_control Text2
 xdotool key ctrl+a
-xdotool type --delay 30 30000
+xdotool type --delay 30 1000
 click_control Tip_0
 click_control Text1
 xdotool key ctrl+a
-xdotool type --delay 30 1000
+xdotool type --delay 30 1000000
 sleep 0.3
 
 worst=0

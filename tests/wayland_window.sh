@@ -116,8 +116,8 @@ choose_other() { # CHOICE FIELD TEXT
     xdotool type --delay 30 "$3"
 }
 sleep 1 # the roll above ends: its ten frames take a second from the first
-choose_other KEz_8 Text2 30000
-choose_other Tip_0 Text1 1000
+choose_other KEz_8 Text2 1000
+choose_other Tip_0 Text1 1000000
 sleep 0.3
 for roll in 1 2 3; do
     first=$(($(wc -l <"$work/weston") + 1))
