@@ -140,7 +140,8 @@ done
 
 # The title bar shows whether the window is active: dimmed while the message box that stops a
 # throw of an empty count is, and active again once the box is gone. Counted along the bar's
-# second row, above its title: the box is narrower than the bar and cannot hide all of it.
+# second row, above its title: the box is narrower than the bar and cannot hide all of it. The
+# box has the window's own title bar too, with no minimise box to lose it by.
 bar_colours() { # the number of pixels of the active and of the inactive colour
     import -window root "$work/screen.png"
     convert "$work/screen.png" -crop "${width_designed}x1+${left}+$((top - 23))" -depth 8 txt:- |
@@ -155,9 +156,17 @@ for choice in KEz_1 KEz_8; do
     weston_click $((left + x)) $((top + y)) 1
 done
 weston_click $((left + roll_x)) $((top + roll_y)) 1
-dimmed() { read -r active inactive <<<"$(bar_colours)"; ((active == 0 && inactive >= 200)); }
+# (The box's own title bar, in the active colour, may cross that row.)
+dimmed() { read -r active inactive <<<"$(bar_colours)"; ((inactive >= 200)); }
 wait_until 5 dimmed || fail "with the message box active, the title bar shows $active pixels of its active colour and $inactive of its inactive one"
-xdotool key Return
+# The box's bar: the screen's one long run of the active bar's colour now (a selected choice's
+# face, the same colour, is 65 pixels wide). Its close box, at the run's right end, closes it.
+read -r run_end run_y run_length <<<"$(convert "$work/screen.png" -depth 8 txt:- | awk -F '[,: ]+' '
+    /#101840/ { if ($2 == y && $1 == last + 1) n++; else n = 1; y = $2; last = $1
+                if (n > best) { best = n; best_end = $1; best_y = $2 } }
+    END { print best_end + 0, best_y + 0, best + 0 }')"
+((run_length >= 250)) || fail "the message box has no title bar of the window's own (longest run $run_length)"
+weston_click $((run_end - 10)) "$run_y" 1
 lit() { read -r active inactive <<<"$(bar_colours)"; ((active >= 500 && inactive == 0)); }
 wait_until 5 lit || fail "with the window active again, the title bar shows $active pixels of its active colour and $inactive of its inactive one"
 check "the message box"
