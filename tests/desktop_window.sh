@@ -17,11 +17,11 @@ kind=$3
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/prelude.sh"
 case $kind in
-gnome) need_tools gnome-shell Xwayland gdbus xprop xdotool wmctrl ;;
-gnome-wayland) need_tools gnome-shell gdbus ;;
-kwin-x11) need_tools kwin_x11 Xvfb xdotool xprop wmctrl dbus-send ;;
+gnome) need_tools gnome-shell Xwayland gdbus gsettings xprop xdotool wmctrl xmessage ;;
+gnome-wayland) need_tools gnome-shell gdbus gsettings ;;
+kwin-x11) need_tools kwin_x11 Xvfb xdotool xprop xwininfo wmctrl xmessage dbus-send ;;
 kwin-wayland) need_tools kwin_wayland dbus-send ;;
-kwin-xwayland) need_tools kwin_wayland Xwayland dbus-send xdotool xprop wmctrl ;;
+kwin-xwayland) need_tools kwin_wayland Xwayland dbus-send xdotool xprop xwininfo wmctrl xmessage ;;
 *) echo "no desktop named $kind"; exit 2 ;;
 esac
 need_tools convert compare
@@ -215,6 +215,34 @@ title_bar
 title_x=$((x + width / 3))
 title_y=$(((bar_top + bar_bottom) / 2))
 
+# The desktop's maximise key reaches the desktop: an ordinary window beside the program,
+# which may be maximised, is maximised by it.
+case $(desktop_family) in
+gnome) maximise_key=(Super_L Up) ;;
+kwin) maximise_key=(Super_L Prior) ;;
+esac
+if [[ $platform == x11 ]]; then
+    xmessage -title "ordinary window" -geometry 300x200+40+40 "an ordinary window" &
+    ordinary=$!
+    at_exit '[[ -z $ordinary ]] || stop_process "$ordinary" "the ordinary window"'
+    ordinary_info=""
+    ordinary_maximised() {
+        ordinary_info=$(desktop_window_info '^ordinary window$') && [[ " $ordinary_info " == *" maximized "* ]]
+    }
+    ordinary_active() {
+        ordinary_info=$(desktop_window_info '^ordinary window$') && [[ " $ordinary_info " == *" focused "* ]]
+    }
+    wait_until 10 eval '[[ -n "$(desktop_window_info "^ordinary window\$")" ]]' ||
+        fail "the ordinary window did not appear"
+    desktop_activate '^ordinary window$'
+    wait_until 5 ordinary_active || fail "the ordinary window was not activated ($ordinary_info)"
+    desktop_key "${maximise_key[@]}"
+    wait_until 5 ordinary_maximised ||
+        fail "the maximise key (${maximise_key[*]}) did not maximise an ordinary window ($ordinary_info)"
+    stop_process "$ordinary" "the ordinary window"
+    ordinary=""
+fi
+
 case $(desktop_family) in
 gnome)
     keys "Super+Up, maximise" Super_L Up
@@ -237,9 +265,16 @@ desktop_key Right; desktop_key Right; desktop_key Down; desktop_key Down; deskto
 expect_designed "Alt+F8 and arrows, resize from the keyboard"
 desktop_click "$title_x" "$title_y" 1 2
 expect_designed "a double click on the title bar"
-for request in maximize fullscreen resize; do
-    desktop_window_request "$title_pattern" "$request"
-    expect_designed "a $request asked by a script of the desktop"
+requests=(maximize fullscreen resize)
+# KWin's own actions, behind its shortcuts and its window menu.
+[[ $(desktop_family) == gnome ]] || requests+=(slotWindowMaximize slotWindowMaximizeVertical
+    slotWindowMaximizeHorizontal slotWindowFullScreen slotWindowQuickTileLeft
+    slotWindowQuickTileRight slotWindowQuickTileTop slotWindowQuickTileBottom
+    slotWindowQuickTileTopLeft slotWindowQuickTileBottomRight slotWindowGrowHorizontal
+    slotWindowGrowVertical slotWindowShrinkHorizontal slotWindowShrinkVertical)
+for request in "${requests[@]}"; do
+    desktop_window_request "$title_pattern" "$request" || fail "$request: the desktop's script failed"
+    expect_designed "$request, asked by a script of the desktop"
 done
 if [[ $platform == x11 ]]; then
     # Other programs ask the window manager through the window's X11 properties.

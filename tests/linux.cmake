@@ -156,7 +156,7 @@ endforeach()
 # The real program in the desktops most players run, each a session that the test starts in
 # namespaces of its own (a /tmp, abstract sockets and processes of its own): GNOME Shell with
 # its Xwayland and on Wayland alone, KWin on X11, and on Wayland with and without its Xwayland.
-foreach(desktop gnome gnome-wayland)
+foreach(desktop gnome gnome-wayland kwin-x11)
     string(REPLACE "-" "_" name "desktop_${desktop}")
     add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop_window.sh
         $<TARGET_FILE:quellmark-dice> ${DICE_CUE} ${desktop})

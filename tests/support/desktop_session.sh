@@ -156,6 +156,7 @@ desktop_session_start() {
     desktop_kind=$1
     local dir
     dir=$(mktemp -d "${TMPDIR:-/tmp}/quellmark-dice-desktop.XXXXXX")
+    desktop_dir=$dir
     desktop_log=$dir/desktop.log
     fail_logs+=("$desktop_log")
     at_exit desktop_session_stop
@@ -321,9 +322,130 @@ gnome_screenshot() {
 
 # --- KWin ----------------------------------------------------------------------------------
 
+# KWin's scripts read and set every window's geometry and state, and run the actions behind
+# its shortcuts and its window menu; what they print, KWin logs ("js: ...").
+kwin_script() { # JAVASCRIPT: prints what the script printed with out(...)
+    local marker file id printed
+    # Named afresh each time, in a subshell too: the log keeps what earlier scripts printed.
+    marker="dice-script-$BASHPID-$EPOCHREALTIME"
+    marker=${marker//[.,]/-}
+    file=$desktop_dir/$marker.js
+    {
+        echo "function out(text) { print('$marker ' + text); }"
+        echo "try {"
+        echo "$1"
+        echo "} catch (e) { out('error ' + e); }"
+        echo "out('end');"
+    } >"$file"
+    id=$(dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+        org.kde.kwin.Scripting.loadScript "string:$file" "string:$marker" | sed -n 's/^ *int32 //p')
+    [[ -n $id ]] || return 1
+    dbus-send --session --print-reply --dest=org.kde.KWin "/$id" org.kde.kwin.Script.run >/dev/null ||
+        return 1
+    wait_until 10 grep -q "js: $marker end\$" "$desktop_log" ||
+        { echo "kwin: $marker did not end" >&2; return 1; }
+    dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
+        org.kde.kwin.Scripting.unloadScript "string:$marker" >/dev/null || true
+    printed=$(sed -n "s/^.*js: $marker //p" "$desktop_log" | grep -vx end || true)
+    if [[ $printed == error* ]]; then
+        echo "kwin: $printed" >&2
+        return 1
+    fi
+    [[ -z $printed ]] || echo "$printed"
+}
+
+# The JavaScript of the first window whose caption matches, as `w`.
+kwin_window() {
+    local pattern=${1//\\/\\\\}
+    echo "let w = null; for (const c of workspace.clientList()) if (!w && /${pattern//\//\\/}/.test(c.caption)) w = c;"
+}
+
+kwin_window_info() {
+    local line id frame_x frame_y frame_width frame_height states
+    line=$(kwin_script "$(kwin_window "$1") if (w) { const g = w.frameGeometry; const state = [];
+        if (w.fullScreen) state.push('fullscreen');
+        if (w.minimized) state.push('minimized');
+        if (w.active) state.push('focused');
+        out([w.windowId, g.x, g.y, g.width, g.height, ...state].join(' ')); }") || return 1
+    [[ -n $line ]] || return 0
+    read -r id frame_x frame_y frame_width frame_height states <<<"$line"
+    if [[ -z ${DISPLAY:-} ]]; then
+        # On Wayland the program draws its own frame: the window is its client area.
+        echo "$frame_x $frame_y $frame_width $frame_height ${states:-}"
+        return
+    fi
+    # An X11 client: its own window inside KWin's frame, and its maximised state as X11 has it.
+    local x y width height
+    read -r x y width height <<<"$(xwininfo -id "$id" 2>/dev/null | sed -n \
+        -e 's/^ *Absolute upper-left X: *//p' -e 's/^ *Absolute upper-left Y: *//p' \
+        -e 's/^ *Width: *//p' -e 's/^ *Height: *//p' | tr '\n' ' ')"
+    [[ -n $height ]] || return 1
+    xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q MAXIMIZED && states="maximized ${states:-}"
+    echo "$x $y $width $height ${states:-}"
+}
+
+kwin_window_frame() {
+    kwin_script "$(kwin_window "$1") if (w) { const g = w.frameGeometry;
+        out([g.x, g.y, g.width, g.height].join(' ')); }"
+}
+
+kwin_window_title() {
+    kwin_script "$(kwin_window "$1") if (w) out(w.caption);"
+}
+
+kwin_window_abilities() {
+    kwin_script "$(kwin_window "$1") if (w) { const can = [];
+        if (w.closeable) can.push('close');
+        if (w.minimizable) can.push('minimize');
+        if (w.maximizable) can.push('maximize');
+        if (w.resizeable) can.push('resize');
+        if (w.fullScreenable) can.push('fullscreen');
+        out(can.join(' ')); }"
+}
+
+kwin_activate() {
+    kwin_script "$(kwin_window "$1") if (w) workspace.activeClient = w;" >/dev/null
+}
+
+# WHAT: maximize, fullscreen, resize, minimize, or the name of one of KWin's window actions
+# (slotWindowQuickTileLeft, ...), which it runs on the window made active first.
+kwin_window_request() {
+    local action
+    case $2 in
+    maximize) action="w.setMaximize(true, true);" ;;
+    fullscreen) action="w.fullScreen = true;" ;;
+    resize) action="w.frameGeometry = {x: 100, y: 100, width: 800, height: 600};" ;;
+    minimize) action="w.minimized = true;" ;;
+    slot*) action="workspace.activeClient = w; workspace.$2();" ;;
+    *) return 1 ;;
+    esac
+    kwin_script "$(kwin_window "$1") if (w) { $action }" >/dev/null
+}
+
+kwin_key() {
+    local keys
+    keys=$(IFS=+; echo "$*")
+    xdotool key "$keys"
+}
+
+kwin_click() {
+    xdotool mousemove "$1" "$2" click --repeat "${4:-1}" --delay 80 "${3:-1}"
+}
+
+kwin_screenshot() {
+    import -window root "$1"
+}
+
 kwin_x11_start() {
-    echo "desktop_session: kwin-x11 comes next" >&2
-    return 1
+    source "$desktop_support/x_session.sh"
+    x_session_start "" 1280x800x24 || return 1
+    # KWin's shortcuts are kglobalaccel's, which the session bus starts: with the display.
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.UpdateActivationEnvironment "dict:string:string:DISPLAY,$DISPLAY" \
+        >/dev/null || return 1
+    # Without compositing: X captures of a composited kwin_x11 show new title bars black.
+    KWIN_COMPOSE=N QT_LOGGING_RULES="kwin_scripting=true" desktop_spawn kwin_x11 kwin_x11 --replace
+    x_session_wait_for_wm
 }
 
 kwin_wayland_start() {
