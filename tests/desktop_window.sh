@@ -169,8 +169,12 @@ title=$(desktop_window_title "$title_pattern")
 
 # What the desktop offers for the window, in its frame and its menus: the close box alone.
 abilities=" $(desktop_window_abilities "$title_pattern") "
+# A full screen is offered by KWin to every Wayland window, which has no way to decline it
+# beforehand: there the requests below must show that it changes nothing.
+refused=(maximize resize)
+[[ $(desktop_family) == kwin && $platform == wayland ]] || refused+=(fullscreen)
 [[ $abilities == *" close "* ]] || fail "the desktop offers no close:$abilities"
-for ability in maximize resize fullscreen; do
+for ability in "${refused[@]}"; do
     [[ $abilities != *" $ability "* ]] || fail "the desktop offers $ability:$abilities"
 done
 

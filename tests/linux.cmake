@@ -156,10 +156,41 @@ endforeach()
 # The real program in the desktops most players run, each a session that the test starts in
 # namespaces of its own (a /tmp, abstract sockets and processes of its own): GNOME Shell with
 # its Xwayland and on Wayland alone, KWin on X11, and on Wayland with and without its Xwayland.
-foreach(desktop gnome gnome-wayland kwin-x11)
+# On KWin's Wayland, keys and clicks go through its fake-input protocol and screenshots come
+# from its ScreenShot2 interface, each through a small client of the test's own.
+set(desktops gnome gnome-wayland kwin-x11)
+set(desktop_environment DICE_LAYOUT=${DICE_LAYOUT_SH})
+pkg_check_modules(WAYLAND_CLIENT IMPORTED_TARGET wayland-client)
+find_program(WAYLAND_SCANNER wayland-scanner)
+find_file(KWIN_FAKE_INPUT_XML fake-input.xml PATHS /usr/share/plasma-wayland-protocols)
+find_package(Qt6 COMPONENTS DBus)
+if(WAYLAND_CLIENT_FOUND AND WAYLAND_SCANNER AND KWIN_FAKE_INPUT_XML AND Qt6DBus_FOUND)
+    set(protocol ${CMAKE_CURRENT_BINARY_DIR}/fake-input)
+    add_custom_command(OUTPUT ${protocol}-client-protocol.h ${protocol}-protocol.c
+        COMMAND ${WAYLAND_SCANNER} client-header ${KWIN_FAKE_INPUT_XML} ${protocol}-client-protocol.h
+        COMMAND ${WAYLAND_SCANNER} private-code ${KWIN_FAKE_INPUT_XML} ${protocol}-protocol.c
+        DEPENDS ${KWIN_FAKE_INPUT_XML} VERBATIM)
+    # The protocol's code in C, as wayland-scanner writes it, without the project's C++ warnings.
+    enable_language(C)
+    add_library(fake_input_protocol STATIC ${protocol}-protocol.c)
+    set_property(TARGET fake_input_protocol PROPERTY COMPILE_OPTIONS "")
+    target_link_libraries(fake_input_protocol PUBLIC PkgConfig::WAYLAND_CLIENT)
+    add_executable(fake_input support/fake_input.cpp ${protocol}-client-protocol.h)
+    target_include_directories(fake_input PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
+    target_link_libraries(fake_input PRIVATE fake_input_protocol)
+    add_executable(kwin_screenshot support/kwin_screenshot.cpp)
+    target_link_libraries(kwin_screenshot PRIVATE Qt6::DBus Qt6::Gui)
+    list(APPEND desktops kwin-wayland kwin-xwayland)
+    list(APPEND desktop_environment DICE_FAKE_INPUT=$<TARGET_FILE:fake_input>
+        DICE_KWIN_SCREENSHOT=$<TARGET_FILE:kwin_screenshot>)
+else()
+    message(STATUS "KWin's Wayland session is not tested: no wayland-client, wayland-scanner, "
+        "plasma-wayland-protocols' fake-input.xml or Qt's D-Bus module")
+endif()
+foreach(desktop ${desktops})
     string(REPLACE "-" "_" name "desktop_${desktop}")
     add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop_window.sh
         $<TARGET_FILE:quellmark-dice> ${DICE_CUE} ${desktop})
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
-        ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
+        ENVIRONMENT "${desktop_environment}")
 endforeach()

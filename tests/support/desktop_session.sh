@@ -366,7 +366,7 @@ kwin_window_info() {
         if (w.fullScreen) state.push('fullscreen');
         if (w.minimized) state.push('minimized');
         if (w.active) state.push('focused');
-        out([w.windowId, g.x, g.y, g.width, g.height, ...state].join(' ')); }") || return 1
+        out([w.windowId || 0, g.x, g.y, g.width, g.height, ...state].join(' ')); }") || return 1
     [[ -n $line ]] || return 0
     read -r id frame_x frame_y frame_width frame_height states <<<"$line"
     if [[ -z ${DISPLAY:-} ]]; then
@@ -422,20 +422,6 @@ kwin_window_request() {
     kwin_script "$(kwin_window "$1") if (w) { $action }" >/dev/null
 }
 
-kwin_key() {
-    local keys
-    keys=$(IFS=+; echo "$*")
-    xdotool key "$keys"
-}
-
-kwin_click() {
-    xdotool mousemove "$1" "$2" click --repeat "${4:-1}" --delay 80 "${3:-1}"
-}
-
-kwin_screenshot() {
-    import -window root "$1"
-}
-
 kwin_x11_start() {
     source "$desktop_support/x_session.sh"
     x_session_start "" 1280x800x24 || return 1
@@ -448,9 +434,106 @@ kwin_x11_start() {
     x_session_wait_for_wm
 }
 
+# On KWin's Wayland, the test's own clients: keys and clicks through KWin's fake-input protocol
+# (DICE_FAKE_INPUT), screenshots through its ScreenShot2 interface (DICE_KWIN_SCREENSHOT).
+kwin_on_wayland() {
+    [[ $desktop_kind != kwin-x11 ]]
+}
+
+# X11 key names as Linux's evdev codes, for the keys the tests press.
+kwin_evdev_code() {
+    case $1 in
+    Escape) echo 1 ;; [1-9]) echo $(($1 + 1)) ;; 0) echo 11 ;; Return) echo 28 ;;
+    Alt_L) echo 56 ;; F3) echo 61 ;; F8) echo 66 ;; F10) echo 68 ;; F11) echo 87 ;;
+    Up) echo 103 ;; Prior) echo 104 ;; Left) echo 105 ;; Right) echo 106 ;; Down) echo 108 ;;
+    Next) echo 109 ;; Super_L) echo 125 ;;
+    *) echo "kwin: no evdev code known for $1" >&2; return 1 ;;
+    esac
+}
+
+# One command to the session's fake_input, and its answer.
+kwin_fake_input() {
+    local answer=""
+    echo "$*" >&"$kwin_input_commands" || return 1
+    read -r -t 20 answer <&"$kwin_input_answers" || true
+    [[ $answer == ok ]] || { echo "kwin: fake_input did not take \"$*\" (${answer:-no answer})" >&2; return 1; }
+}
+
+kwin_key() {
+    if kwin_on_wayland; then
+        local codes=() key
+        for key in "$@"; do codes+=("$(kwin_evdev_code "$key")") || return 1; done
+        kwin_fake_input key "${codes[@]}"
+    else
+        local keys
+        keys=$(IFS=+; echo "$*")
+        xdotool key "$keys"
+    fi
+}
+
+kwin_click() {
+    if kwin_on_wayland; then
+        kwin_fake_input click "$1" "$2" "${3:-1}" "${4:-1}"
+    else
+        xdotool mousemove "$1" "$2" click --repeat "${4:-1}" --delay 80 "${3:-1}"
+    fi
+}
+
+kwin_screenshot() {
+    if kwin_on_wayland; then
+        "$DICE_KWIN_SCREENSHOT" "$1"
+    else
+        import -window root "$1"
+    fi
+}
+
+kwin_answers() {
+    desktop_running || return 0
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.kde.KWin 2>/dev/null | grep -q 'boolean true'
+}
+
 kwin_wayland_start() {
-    echo "desktop_session: kwin-wayland comes next" >&2
-    return 1
+    local dir=$1 options=() socket
+    [[ -x ${DICE_FAKE_INPUT:-} && -x ${DICE_KWIN_SCREENSHOT:-} ]] || {
+        echo "desktop_session: DICE_FAKE_INPUT and DICE_KWIN_SCREENSHOT name no programs" >&2
+        return 1
+    }
+    [[ $desktop_kind == kwin-xwayland ]] && options+=(--xwayland)
+    # The installed kwin_wayland carries a file capability, which a sandbox can refuse to
+    # start ("Operation not permitted"): a plain copy has none, and needs none here.
+    cp "$(command -v kwin_wayland)" "$dir/kwin_wayland" || return 1
+    # The test's clients have no desktop files that would grant them the fake input and the
+    # screenshots.
+    KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
+        QT_LOGGING_RULES="kwin_scripting=true" \
+        desktop_spawn kwin_wayland "$dir/kwin_wayland" --virtual --socket wayland-dice \
+        --width 1280 --height 800 "${options[@]}"
+    if ! wait_until 60 kwin_answers || ! desktop_running; then
+        echo "desktop_session: KWin did not start within 60 s, or ended" >&2
+        return 1
+    fi
+    wait_until 20 test -S "$XDG_RUNTIME_DIR/wayland-dice" ||
+        { echo "desktop_session: no Wayland socket" >&2; return 1; }
+    export WAYLAND_DISPLAY=wayland-dice XDG_SESSION_TYPE=wayland
+    # The keyboard and pointer of the session, for as long as it lasts (fake_input.cpp says
+    # why), before any window: commands through one pipe, answers through another.
+    mkfifo "$dir/input-commands" "$dir/input-answers" || return 1
+    "$DICE_FAKE_INPUT" <"$dir/input-commands" >"$dir/input-answers" 2>>"$desktop_log" &
+    desktop_pids+=($!)
+    desktop_names+=(fake_input)
+    exec {kwin_input_commands}>"$dir/input-commands" {kwin_input_answers}<"$dir/input-answers"
+    if [[ $desktop_kind == kwin-xwayland ]]; then
+        # The only X server of the test's /tmp is KWin's.
+        _kwin_x_socket() { socket=$(ls /tmp/.X11-unix 2>/dev/null | sed -n 's/^X\([0-9]*\)$/\1/p' | head -1); [[ -n $socket ]]; }
+        wait_until 20 _kwin_x_socket || { echo "desktop_session: no Xwayland" >&2; return 1; }
+        export DISPLAY=:$socket
+        local auth
+        auth=$(ls "$XDG_RUNTIME_DIR"/xauth_* 2>/dev/null | head -1 || true)
+        [[ -z $auth ]] || export XAUTHORITY=$auth
+        wait_until 20 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 ||
+            { echo "desktop_session: Xwayland at $DISPLAY does not answer" >&2; return 1; }
+    fi
 }
 
 # --- The same questions, whichever desktop ------------------------------------------------
