@@ -25,6 +25,9 @@ constexpr double cueMatch = 0.9;
 /// Start-up time and resident memory against a bare Qt window.
 constexpr double startupRatio = 1.15;
 constexpr double startupMemoryRatio = 1.25;
+/// Start-up time against a bare Qt window in the desktops most players run, GNOME's session and
+/// KWin's, where both windows wait alike for the desktop to frame and show them.
+constexpr double desktopStartupRatio = 1.10;
 /// Growth of resident memory from 1,000 to 100,000 rolls through the real window, in MiB.
 constexpr double soakGrowthMiB = 1;
 

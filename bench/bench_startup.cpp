@@ -2,8 +2,9 @@
 // posix_spawn until the total's "0" is on the screen, and the program's resident memory at that
 // moment, against a bare Qt Widgets window (bare_window.cpp), the two interleaved.
 //
-//   bench_startup [--name NAME] PROGRAM BARE_WINDOW [RUNS]
-//       one warm-up each, then RUNS (41) of each in turn; one line per figure
+//   bench_startup [--name NAME] [--desktop] PROGRAM BARE_WINDOW [RUNS]
+//       one warm-up each, then RUNS (41) of each in turn; one line per figure; --desktop: in
+//       the session of a desktop (GNOME, KWin), against that goal
 //
 // The window is found as ScreenWatch finds it, then read back with GetImage until the total's
 // rectangle, less its border, is exactly what it settles to (learnt in the warm-up, where the
@@ -121,7 +122,7 @@ std::vector<double> difference(const std::vector<double> &a, const std::vector<d
 }
 
 int measure(ScreenWatch &watch, const std::string &name, const std::string &program,
-    const std::string &bare, int runs)
+    const std::string &bare, int runs, double goal)
 {
     std::vector<double> programMs, programKib, programMap, bareMs, bareKib, bareMap;
     // One warm-up of each fills the page cache and the font caches and shows what each total's
@@ -151,7 +152,7 @@ int measure(ScreenWatch &watch, const std::string &name, const std::string &prog
     const double kib = statistics::median(programKib), bareKibMedian = statistics::median(bareKib);
     std::printf("%s time: %.1f ms (%.3f x the bare window's %.1f ms, goal %.2f x; median of %d, "
                 "quartiles %.1f to %.1f against %.1f to %.1f)\n",
-        name.c_str(), ms, ms / bareMedian, bareMedian, goals::startupRatio, runs,
+        name.c_str(), ms, ms / bareMedian, bareMedian, goal, runs,
         statistics::quantile(programMs, 0.25), statistics::quantile(programMs, 0.75),
         statistics::quantile(bareMs, 0.25), statistics::quantile(bareMs, 0.75));
     std::printf("%s memory: %.1f MiB (%.3f x the bare window's %.1f MiB, goal %.2f x; median of "
@@ -172,10 +173,16 @@ int measure(ScreenWatch &watch, const std::string &name, const std::string &prog
 
 int main(int argc, char **argv)
 {
-    const WatchArguments arguments(argc, argv);
-    const std::vector<std::string> &args = arguments.rest;
+    WatchArguments arguments(argc, argv);
+    std::vector<std::string> &args = arguments.rest;
+    double goal = goals::startupRatio;
+    if (!args.empty() && args[0] == "--desktop") {
+        goal = goals::desktopStartupRatio;
+        args.erase(args.begin());
+    }
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: bench_startup [--name NAME] PROGRAM BARE_WINDOW [RUNS]\n");
+        std::fprintf(
+            stderr, "usage: bench_startup [--name NAME] [--desktop] PROGRAM BARE_WINDOW [RUNS]\n");
         return 2;
     }
     ScreenWatch watch;
@@ -183,6 +190,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_startup: no X display\n");
         return 1;
     }
-    return measure(
-        watch, arguments.name, args[0], args[1], args.size() > 2 ? std::atoi(args[2].c_str()) : 41);
+    return measure(watch, arguments.name, args[0], args[1],
+        args.size() > 2 ? std::atoi(args[2].c_str()) : 41, goal);
 }

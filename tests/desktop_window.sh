@@ -292,6 +292,26 @@ if [[ $platform == x11 ]]; then
 fi
 wait_until 5 shown_whole || fail "after the requests: the ground is ${ground:-not found}"
 
+# Never minimised out of reach: where the desktop offers a minimise anyway (KWin's box, and
+# GNOME's Super+H on Wayland), the window comes back at once, shown and focused. Checked with
+# DICE_EXPECT_MINIMISE_UNDONE=1, for a program that undoes a minimise.
+case $(desktop_family) in
+gnome) minimise_key=(Super_L h) ;;
+kwin) minimise_key=(Super_L Next) ;;
+esac
+back() { read_window && [[ $states == *" focused "* && $states != *" minimized "* ]] && shown_whole; }
+if [[ $abilities == *" minimize "* || $(desktop_family) == gnome && $platform == wayland ]]; then
+    if [[ ${DICE_EXPECT_MINIMISE_UNDONE:-0} == 1 ]]; then
+        keys "${minimise_key[*]}, minimise" "${minimise_key[@]}"
+        wait_until 3 back || fail "${minimise_key[*]}: the window did not come back ($info)"
+        desktop_window_request "$title_pattern" minimize || fail "minimize: the desktop's script failed"
+        wait_until 3 back || fail "a minimise asked by a script: the window did not come back ($info)"
+    else
+        echo "note: the desktop can minimise the window; that it comes back is not checked" \
+            "(DICE_EXPECT_MINIMISE_UNDONE=1)"
+    fi
+fi
+
 # A roll: the cue plays, the total changes and then holds still.
 read -r roll_x roll_y <<<"$(centre Command1)"
 cp "$work/screen.png" "$work/before.png"

@@ -446,7 +446,7 @@ kwin_evdev_code() {
     Escape) echo 1 ;; [1-9]) echo $(($1 + 1)) ;; 0) echo 11 ;; Return) echo 28 ;;
     Alt_L) echo 56 ;; F3) echo 61 ;; F8) echo 66 ;; F10) echo 68 ;; F11) echo 87 ;;
     Up) echo 103 ;; Prior) echo 104 ;; Left) echo 105 ;; Right) echo 106 ;; Down) echo 108 ;;
-    Next) echo 109 ;; Super_L) echo 125 ;;
+    Next) echo 109 ;; Super_L) echo 125 ;; h) echo 35 ;;
     *) echo "kwin: no evdev code known for $1" >&2; return 1 ;;
     esac
 }
