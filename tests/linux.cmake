@@ -187,10 +187,17 @@ else()
     message(STATUS "KWin's Wayland session is not tested: no wayland-client, wayland-scanner, "
         "plasma-wayland-protocols' fake-input.xml or Qt's D-Bus module")
 endif()
+# Where the program undoes a minimise that the desktop offers anyway, the test checks that the
+# window comes back at once, shown and focused.
+set(desktops_undoing_minimise "")
 foreach(desktop ${desktops})
     string(REPLACE "-" "_" name "desktop_${desktop}")
     add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop_window.sh
         $<TARGET_FILE:quellmark-dice> ${DICE_CUE} ${desktop})
+    set(environment ${desktop_environment})
+    if(desktop IN_LIST desktops_undoing_minimise)
+        list(APPEND environment DICE_EXPECT_MINIMISE_UNDONE=1)
+    endif()
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
-        ENVIRONMENT "${desktop_environment}")
+        ENVIRONMENT "${environment}")
 endforeach()

@@ -12,7 +12,9 @@
 #   desktop_window_info REGEX     "x y width height state..." of the first window whose title
 #                                 matches: its client area on the screen, then words among
 #                                 maximized, fullscreen, minimized, focused; or nothing
+#   desktop_window_frame REGEX    "x y width height" of its frame, title bar included
 #   desktop_window_title REGEX    its title
+#   desktop_activate REGEX        makes it the active window, as a click on it would
 #   desktop_window_abilities REGEX  words among close, minimize, maximize, resize, fullscreen:
 #                                 what the desktop lets the player do with it
 #   desktop_window_request REGEX WHAT   asks the desktop to maximize, fullscreen, resize or
@@ -22,6 +24,7 @@
 #   desktop_type TEXT             types the characters of TEXT (digits and letters)
 #   desktop_click X Y [BUTTON] [COUNT]   moves the pointer there and clicks, through the desktop
 #   desktop_screenshot FILE       the whole screen as the desktop shows it, as PNG
+#   desktop_platform              x11 or wayland: what a program started now runs on
 #
 # The program started under the session inherits DISPLAY and WAYLAND_DISPLAY as the desktop
 # sets them. Everything the session starts lives in the processes' namespace that
@@ -101,9 +104,10 @@ desktop_spawn() {
     desktop_names+=("$name")
 }
 
-# Whether the desktop itself (the last process started) still runs.
+# Whether the desktop itself (GNOME Shell, KWin) still runs.
+desktop_pid=""
 desktop_running() {
-    kill -0 "${desktop_pids[-1]}" 2>/dev/null
+    kill -0 "$desktop_pid" 2>/dev/null
 }
 
 desktop_session_stop() {
@@ -207,6 +211,7 @@ gnome_start() {
     XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME NO_AT_BRIDGE=1 \
         desktop_spawn gnome-shell gnome-shell --wayland --headless --unsafe-mode \
         --virtual-monitor 1280x800 --wayland-display wayland-dice "${options[@]}"
+    desktop_pid=${desktop_pids[-1]}
     if ! wait_until 60 gnome_ready || ! desktop_running; then
         echo "desktop_session: GNOME Shell did not start within 60 s, or ended" >&2
         return 1
@@ -431,6 +436,7 @@ kwin_x11_start() {
         >/dev/null || return 1
     # Without compositing: X captures of a composited kwin_x11 show new title bars black.
     KWIN_COMPOSE=N QT_LOGGING_RULES="kwin_scripting=true" desktop_spawn kwin_x11 kwin_x11 --replace
+    desktop_pid=${desktop_pids[-1]}
     x_session_wait_for_wm
 }
 
@@ -509,6 +515,7 @@ kwin_wayland_start() {
         QT_LOGGING_RULES="kwin_scripting=true" \
         desktop_spawn kwin_wayland "$dir/kwin_wayland" --virtual --socket wayland-dice \
         --width 1280 --height 800 "${options[@]}"
+    desktop_pid=${desktop_pids[-1]}
     if ! wait_until 60 kwin_answers || ! desktop_running; then
         echo "desktop_session: KWin did not start within 60 s, or ended" >&2
         return 1
