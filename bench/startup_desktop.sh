@@ -20,4 +20,7 @@ make_work
 fail_prefix="startup, $kind"
 desktop_session_start "$kind" || fail "the $kind session did not start"
 [[ $(desktop_platform) == x11 ]] || fail "no X11 in the $kind session"
+# Qt alone takes Wayland where both are there, the program X11: the bare window is measured on
+# the platform the program chooses.
+export QT_QPA_PLATFORM=xcb
 "$bench_startup" --name "startup, $kind" --desktop "$program" "$bare" "$runs"
