@@ -17,6 +17,7 @@ private Q_SLOTS:
     void batchesTakeEveryDieInOrder();
     void outcomes_data();
     void outcomes();
+    void largeCountIsThrownWhole_data();
     void largeCountIsThrownWhole();
     void countChangedBetweenFrames();
     void sidesTypedDuringRollAreNotStripped();
@@ -36,7 +37,7 @@ struct Fakes
     FakeControls controls {log};
     FakeServices services {log};
 
-    void roll() { Roll(controls, services).run(); }
+    bool roll() { return Roll(controls, services).run(); }
     /// Runs `act` at the `n`-th pump, as a player's event arriving during that frame would.
     void atPump(int n, std::function<void()> act)
     {
@@ -186,6 +187,9 @@ void tst_Roll::outcomes_data()
         << u"The number of dice \""_s + QString(40, u'9') + QString::fromUtf16(u"\u2026\"")
             + " is not a number."
         << u"6"_s;
+    QTest::addRow("a text of 40 characters is shown whole in the message")
+        << QString(39, u'9') + u'x' << u"6"_s << 0.5 << QStringList {}
+        << u"The number of dice \""_s + QString(39, u'9') + u"x\" is not a number."_s << u"6"_s;
 }
 
 void tst_Roll::outcomes()
@@ -200,8 +204,8 @@ void tst_Roll::outcomes()
     f.controls.sides = sides;
     f.services.constantDraw = r;
 
-    f.roll();
-
+    // Settled exactly when no message stopped it: only a settled roll is announced.
+    QCOMPARE(f.roll(), failure.isEmpty());
     QCOMPARE(f.controls.results, totals);
     QCOMPARE(f.controls.failures, failure.isEmpty() ? QStringList {} : QStringList {failure});
     QCOMPARE(f.controls.result, totals.isEmpty() ? QString("0") : totals.last());
@@ -212,12 +216,21 @@ void tst_Roll::outcomes()
         QCOMPARE(f.log.last(), "failure " + failure);
 }
 
+void tst_Roll::largeCountIsThrownWhole_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addRow("the limit") << u"1e6"_s;
+    // The limit applies to the number of dice, the floor of the count, not to the text's value.
+    QTest::addRow("above the limit, below the next whole") << u"1000000.5"_s;
+}
+
 void tst_Roll::largeCountIsThrownWhole()
 {
+    QFETCH(QString, count);
     Fakes f;
     f.services.logDice = false;
     f.services.constantDraw = 0.99;
-    f.controls.count = "1e6";
+    f.controls.count = count;
     f.controls.sides = "6";
 
     f.roll();
@@ -322,8 +335,7 @@ void tst_Roll::closeDuringRoll()
     f.services.constantDraw = 0.5;
     f.atPump(4, [&] { f.controls.closed = true; });
 
-    f.roll();
-
+    QVERIFY2(!f.roll(), "a roll whose window closed did not settle");
     QCOMPARE(f.controls.results.size(), 4);
     QCOMPARE(f.log.last(), "pump");
     QCOMPARE(f.log.filter("pump").size(), 4);
