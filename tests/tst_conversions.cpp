@@ -48,6 +48,10 @@ void tst_Conversions::textToNumber_data()
     QTest::addRow("huge exponent") << "1e99999999999999999999" << Status::OutOfRange << 0.0;
     QTest::addRow("huge negative exponent") << "1e-99999999999999999999" << Status::Ok << 0.0;
     QTest::addRow("small mantissa, big exponent") << "0.001e312" << Status::OutOfRange << 0.0;
+    // Exponents beyond any integer type: read far enough to tell overflow from underflow, no
+    // further, so that no count wraps round into the other sign.
+    QTest::addRow("exponent 2^64 - 1") << "1e18446744073709551615" << Status::OutOfRange << 0.0;
+    QTest::addRow("exponent -(2^64 - 1)") << "1e-18446744073709551615" << Status::Ok << 0.0;
 
     const QStringList refused {"", " ", "\t", "abc", "nan", "NaN", "inf", "-inf", "0x10", "1,5",
         "1e", "1e+", ".", "+", "-", "--1", "+-1", "6 6", "6x", "x6", "d6", "D25", "1..2", "e5",
