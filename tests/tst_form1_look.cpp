@@ -301,10 +301,15 @@ void tst_Form1Look::keyboardFocusVisible_data()
     addPaletteColumn();
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("down"); // a choice: selected first
+    QTest::addColumn<bool>("byKeyboard"); // else the focus comes as a click gives it: no mark
     for (const auto &[paletteName, palette] : lightAndDark()) {
-        QTest::addRow("%s KEz(8) up", paletteName) << palette << "KEz(8)" << false;
-        QTest::addRow("%s KEz(8) down", paletteName) << palette << "KEz(8)" << true;
-        QTest::addRow("%s Command1", paletteName) << palette << "Command1" << false;
+        QTest::addRow("%s KEz(8) up", paletteName) << palette << "KEz(8)" << false << true;
+        QTest::addRow("%s KEz(8) down", paletteName) << palette << "KEz(8)" << true << true;
+        QTest::addRow("%s Command1", paletteName) << palette << "Command1" << false << true;
+        QTest::addRow("%s KEz(8) down, by the mouse", paletteName)
+            << palette << "KEz(8)" << true << false;
+        QTest::addRow("%s Command1, by the mouse", paletteName)
+            << palette << "Command1" << false << false;
     }
 }
 
@@ -313,6 +318,7 @@ void tst_Form1Look::keyboardFocusVisible()
     openWindow();
     QFETCH(QString, control);
     QFETCH(bool, down);
+    QFETCH(bool, byKeyboard);
     auto *button = m_window->find<QAbstractButton>(control);
     if (down)
         m_window->click(button);
@@ -320,9 +326,12 @@ void tst_Form1Look::keyboardFocusVisible()
     QWidget *previous = button->previousInFocusChain();
     while (!(previous->focusPolicy() & Qt::TabFocus) || !previous->isVisible())
         previous = previous->previousInFocusChain();
-    previous->setFocus();
+    previous->setFocus(Qt::MouseFocusReason);
     const Shot before = shoot(*m_window->form, button);
-    QTest::keyClick(previous, Qt::Key_Tab);
+    if (byKeyboard)
+        QTest::keyClick(previous, Qt::Key_Tab);
+    else
+        button->setFocus(Qt::MouseFocusReason); // what a press of the mouse on it does
     QCOMPARE(QApplication::focusWidget(), button);
     const Shot after = shoot(*m_window->form, button);
     QCOMPARE(after.image.size(), before.image.size());
@@ -337,6 +346,17 @@ void tst_Form1Look::keyboardFocusVisible()
                 && contrast(after.image.pixel(x, y), face) >= 3)
                 ++marked;
     const int needed = int((button->width() + button->height()) * after.ratio);
+    if (!byKeyboard) {
+        // A mark for the mouse would stay on every button clicked, which the keyboard never used.
+        // Inside the edges only: the field before it, which overlaps by a pixel, loses its own.
+        const QRect inside = after.inside(2);
+        int changed = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                changed += after.image.pixel(x, y) != before.image.pixel(x, y);
+        QVERIFY2(changed == 0, qPrintable(QString("%1 pixels of a focus mark").arg(changed)));
+        return;
+    }
     qInfo("%s: %d pixels of the focus mark at 3 : 1 on %s, %d needed", QTest::currentDataTag(),
         marked, qPrintable(colourName(face)), needed);
     QVERIFY2(marked >= needed, qPrintable(QString("%1 of %2").arg(marked).arg(needed)));
