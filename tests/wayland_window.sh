@@ -52,6 +52,22 @@ check() {
 check "start"
 if grep -qi "fatal\|error" "$work/stderr"; then fail "start: the program reported an error"; fi
 
+# Below the window's own title bar, every choice at its place in the client area, and in its
+# group: its face 3 pixels in from its top left corner, the two selected ones down.
+faces=()
+format=""
+for name in KEz_1 KEz_2 KEz_3 KEz_4 KEz_5 KEz_6 KEz_7 KEz_8 \
+    Tip_4 Tip_6 Tip_8 Tip_10 Tip_12 Tip_20 Tip_100 Tip_0; do
+    declare -n rect=rect_$name
+    format+="$name=%[pixel:p{$((left + rect[0] + 3)),$((top + rect[1] + 3))}] "
+    case $name in
+    KEz_1 | Tip_6) faces+=("$name=srgb(16,24,64)") ;;
+    *) faces+=("$name=srgb(72,104,192)") ;;
+    esac
+    unset -n rect
+done
+seen=$(convert "$work/screen.png" -format "$format" info:)
+[[ "$seen" == "${faces[*]} " ]] || fail "the choices are not where the layout puts them: $seen"
 
 title_y=$((top - 12))
 title_x=$((left + 150))
