@@ -141,6 +141,8 @@ void tst_Roll::outcomes_data()
         << u"1"_s << u"2.5"_s << top << tenOf("3") << u""_s << u"2.5"_s;
     QTest::addRow("negative sides give 1 and below")
         << u"2"_s << u"-3"_s << 0.5 << tenOf("-2") << u""_s << u"-3"_s;
+    QTest::addRow("negative sides, a whole product: its floor, plus 1")
+        << u"1"_s << u"-4"_s << 0.5 << tenOf("-1") << u""_s << u"-4"_s;
     QTest::addRow("count 2.9 throws 2 dice")
         << u"2.9"_s << u"6"_s << top << tenOf("12") << u""_s << u"6"_s;
     QTest::addRow("count 0.5 throws none")
