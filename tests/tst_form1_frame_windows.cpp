@@ -3,6 +3,7 @@
 // DPI, and what a maximise or a size request from outside leaves of it. DICE_DPI names the DPI
 // the session was given (96 when unset): the test fails when the window has another.
 
+#include "platform/Os.h"
 #include "support/WindowUnderTest.h"
 
 #include <QGuiApplication>
@@ -164,6 +165,7 @@ private Q_SLOTS:
     void systemMenu();
     void keepsItsSize_data();
     void keepsItsSize();
+    void thinFrameKeepsTheClientArea();
 
 private:
     void verifyFrame(HWND window);
@@ -333,6 +335,25 @@ void tst_Form1FrameWindows::keepsItsSize()
     if (stays)
         QCOMPARE(outerPosition(window), place);
     verifyFrame(window);
+}
+
+void tst_Form1FrameWindows::thinFrameKeepsTheClientArea()
+{
+    // The thinner frame leaves the client area as it was: the window shrinks by what the frame
+    // gave up. Shown on a window of no fixed size, whose limits put no size right afterwards.
+    QWidget plain(nullptr,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    plain.resize(400, 300);
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    const HWND window = handle(&plain);
+    QVERIFY(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME);
+    const QSize before = clientSize(window);
+
+    os::keepFrameAsDesigned(plain.windowHandle());
+
+    QVERIFY(!(GetWindowLongPtrW(window, GWL_STYLE) & WS_THICKFRAME));
+    QCOMPARE(clientSize(window), before);
 }
 
 QTEST_MAIN(tst_Form1FrameWindows)
