@@ -278,44 +278,48 @@ void tst_Form1FrameWindows::systemMenu()
         }
     }
     QVERIFY2((commands == std::vector<UINT> {SC_MOVE, SC_CLOSE}), qPrintable(shown));
+    // Close stands apart, as in every system menu.
+    QCOMPARE(shown, QStringLiteral("Move, -, Close"));
 }
 
 void tst_Form1FrameWindows::keepsItsSize_data()
 {
     QTest::addColumn<std::function<void(HWND)>>("request");
     QTest::addColumn<bool>("stays"); // in place as well
+    QTest::addColumn<bool>("refused"); // the state never changes, not even for a moment
     using Request = std::function<void(HWND)>;
     QTest::addRow("ShowWindow maximise")
-        << Request([](HWND w) { ShowWindow(w, SW_MAXIMIZE); }) << true;
+        << Request([](HWND w) { ShowWindow(w, SW_MAXIMIZE); }) << true << false;
     QTest::addRow("WM_SYSCOMMAND maximise")
-        << Request([](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }) << true;
+        << Request([](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MAXIMIZE, 0); }) << true << true;
     QTest::addRow("WM_SYSCOMMAND minimise")
-        << Request([](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0); }) << true;
+        << Request([](HWND w) { SendMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0); }) << true << true;
     // Sizing by keyboard: a window that can be sized would wait for the arrow keys, which
     // Escape ends.
     QTest::addRow("WM_SYSCOMMAND size") << Request([](HWND w) {
         PostMessageW(w, WM_SYSCOMMAND, SC_SIZE, 0);
         PostMessageW(w, WM_KEYDOWN, VK_ESCAPE, 0);
-    }) << true;
+    }) << true << false;
     QTest::addRow("SetWindowPos larger") << Request([](HWND w) {
         SetWindowPos(w, nullptr, 0, 0, 1200, 900, SWP_NOMOVE | SWP_NOZORDER);
-    }) << true;
+    }) << true << false;
     QTest::addRow("SetWindowPos smaller") << Request([](HWND w) {
         SetWindowPos(w, nullptr, 0, 0, 200, 100, SWP_NOMOVE | SWP_NOZORDER);
-    }) << true;
+    }) << true << false;
     // As the shell snaps a window to the left half of the screen.
     QTest::addRow("SetWindowPos snapped left") << Request([](HWND w) {
         RECT work {};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         SetWindowPos(w, nullptr, work.left, work.top, (work.right - work.left) / 2,
             work.bottom - work.top, SWP_NOZORDER);
-    }) << false;
+    }) << false << false;
 }
 
 void tst_Form1FrameWindows::keepsItsSize()
 {
     QFETCH(std::function<void(HWND)>, request);
     QFETCH(bool, stays);
+    QFETCH(bool, refused);
     Form1 &form = *m_window->form;
     const HWND window = handle(&form);
     const QSize designed = designedClientSize(window);
@@ -326,6 +330,8 @@ void tst_Form1FrameWindows::keepsItsSize()
     const auto removed = qScopeGuard([&] { form.removeEventFilter(&recorder); });
 
     request(window);
+    if (refused)
+        QVERIFY(!IsZoomed(window) && !IsIconic(window));
     QCOMPARE(clientSize(window), designed);
     QTest::qWait(300);
     QTRY_VERIFY(!IsZoomed(window) && !IsIconic(window) && form.windowState() == Qt::WindowNoState);
