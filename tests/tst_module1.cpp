@@ -15,6 +15,7 @@ class tst_Module1 : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void playsWholeFileAndBlocks_data();
     void playsWholeFileAndBlocks();
     void findsNameInAnyCase();
     void unplayable_data();
@@ -115,11 +116,27 @@ tst_Module1::Played tst_Module1::play(
     return played;
 }
 
+void tst_Module1::playsWholeFileAndBlocks_data()
+{
+    QTest::addColumn<QByteArray>("samples");
+    QTest::addColumn<QByteArray>("wave");
+    const QByteArray samples = patternSamples(rate / 2); // half a second
+    const QByteArray plain = waveFile(samples, rate);
+    QTest::addRow("plain") << samples << plain;
+    // A chunk of odd size is followed by a pad byte that its size does not count: a LIST chunk
+    // of 5 bytes between the format and the samples, as tagging tools write them.
+    QByteArray tagged = plain;
+    tagged.insert(36, QByteArray("LIST\x05\0\0\0INFOx\0", 14));
+    qToLittleEndian(quint32(tagged.size() - 8), tagged.data() + 4);
+    QTest::addRow("an odd-sized chunk before the samples") << samples << tagged;
+}
+
 void tst_Module1::playsWholeFileAndBlocks()
 {
+    QFETCH(QByteArray, samples);
+    QFETCH(QByteArray, wave);
     QTemporaryDir dir;
-    const QByteArray samples = patternSamples(rate / 2); // half a second
-    writeCue(dir, waveFile(samples, rate));
+    writeCue(dir, wave);
 
     const Played played = play(dir.path(), "HAR233.WAV");
 
