@@ -62,6 +62,9 @@ void tst_Conversions::textToNumber_data()
         << QString::fromUtf16(u"\u0663") << Status::NotANumber << 0.0;
     QTest::addRow("refuses fullwidth digits")
         << QString::fromUtf16(u"\uff16") << Status::NotANumber << 0.0;
+    // Its low byte is the digit 6: a reading that keeps only the low byte would take it for one.
+    QTest::addRow("refuses U+0136, Latin capital K with cedilla")
+        << QString::fromUtf16(u"\u0136") << Status::NotANumber << 0.0;
     QTest::addRow("refuses an embedded NUL")
         << QString::fromUtf16(u"6\u00006", 3) << Status::NotANumber << 0.0;
 }
