@@ -16,6 +16,8 @@ class tst_RandomSource : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void publishedSequence_data();
+    void publishedSequence();
     void reseedWithSameReadingDoesNotRepeat();
     void reseedChangesWhatFollows();
     void drawsAreIn01With53Bits();
@@ -27,6 +29,45 @@ private Q_SLOTS:
     void framesDoNotRepeatUnderOneReading_data();
     void framesDoNotRepeatUnderOneReading();
 };
+
+void tst_RandomSource::publishedSequence_data()
+{
+    QTest::addColumn<RandomSource::State>("state");
+    QTest::addColumn<QList<quint64>>("first"); // the first outputs
+    // The tenth and the two after it, where the mixing of all four words has long set in.
+    QTest::addColumn<QList<quint64>>("tenth");
+    // xoshiro256** as Blackman and Vigna published it (xoshiro256starstar.c), from these states.
+    QTest::addRow("1, 2, 3, 4") << RandomSource::State {1, 2, 3, 4}
+                                << QList<quint64> {11520, 0, 1509978240, 1215971899390074240ULL}
+                                << QList<quint64> {2904607092377533576ULL, 14472116193441429536ULL,
+                                       1266835380287703300ULL};
+    // The all-zero state, which would draw zeros for ever, is replaced: its draws are those of
+    // {0x9E3779B97F4A7C15, 0, 0, 0}.
+    QTest::addRow("all zero") << RandomSource::State {}
+                              << QList<quint64> {0, 16155200969329072355ULL,
+                                     16155200969329072355ULL, 11268428918147242265ULL}
+                              << QList<quint64> {};
+}
+
+void tst_RandomSource::publishedSequence()
+{
+    QFETCH(RandomSource::State, state);
+    QFETCH(QList<quint64>, first);
+    QFETCH(QList<quint64>, tenth);
+    RandomSource source(state);
+    QList<quint64> seen;
+    for (int i = 0; i < first.size(); ++i)
+        seen << source.next();
+    QCOMPARE(seen, first);
+    if (tenth.isEmpty())
+        return;
+    for (int i = int(first.size()); i < 9; ++i)
+        source.next();
+    seen.clear();
+    for (int i = 0; i < tenth.size(); ++i)
+        seen << source.next();
+    QCOMPARE(seen, tenth);
+}
 
 void tst_RandomSource::reseedWithSameReadingDoesNotRepeat()
 {
