@@ -128,7 +128,7 @@ void CALLBACK readOpenMenu(HWND, UINT, UINT_PTR timer, DWORD)
     EndMenu();
 }
 
-// Every client area size the window has as it gets a resize event.
+// Every client area size the window has as it gets a resize event, and every place as it moves.
 class SizeRecorder : public QObject
 {
 public:
@@ -136,12 +136,15 @@ public:
         : m_window(window)
     { }
     QList<QSize> sizes;
+    QList<QPoint> places;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Resize)
             sizes.append(clientSize(m_window));
+        else if (event->type() == QEvent::Move)
+            places.append(outerPosition(m_window));
         return false;
     }
 
@@ -210,6 +213,9 @@ void tst_Form1FrameWindows::verifyFrame(HWND window)
     QVERIFY2(!(exStyle & (WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW)), qPrintable(styles));
     QVERIFY(SendMessageW(window, WM_GETICON, ICON_SMALL, 0)
         || SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+    // Off the taskbar: owned by a window that is never shown.
+    const HWND owner = GetWindow(window, GW_OWNER);
+    QVERIFY2(owner && !IsWindowVisible(owner), "the window has no hidden owner");
     QCOMPARE(client, designedClientSize(window));
 }
 
@@ -338,8 +344,11 @@ void tst_Form1FrameWindows::keepsItsSize()
     for (const QSize &size : recorder.sizes)
         QCOMPARE(size, designed);
     QCOMPARE(form.size(), QSize(553, 290));
-    if (stays)
+    if (stays) {
         QCOMPARE(outerPosition(window), place);
+        for (const QPoint &moved : recorder.places)
+            QCOMPARE(moved, place);
+    }
     verifyFrame(window);
 }
 
