@@ -5,12 +5,25 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 // The operating-system layer of the platform in use.
 class tst_Os : public QObject
@@ -23,6 +36,9 @@ private Q_SLOTS:
     void executableDirectory();
     void sleepForLastsItsTime();
     void endProcessSkipsTheTeardown();
+#ifdef Q_OS_LINUX
+    void waylandSocketByDefault();
+#endif
 };
 
 void tst_Os::libraries_data()
@@ -108,6 +124,47 @@ struct HangsWhenDestroyed
     ~HangsWhenDestroyed() { hangForGood(); }
 };
 } // namespace
+
+#ifdef Q_OS_LINUX
+void tst_Os::waylandSocketByDefault()
+{
+    // Asked for Wayland without WAYLAND_DISPLAY, the program looks where libwayland-client
+    // looks: wayland-0 under XDG_RUNTIME_DIR, here a socket that listens.
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QByteArray socketPath = QFile::encodeName(runtime.filePath(QStringLiteral("wayland-0")));
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    QVERIFY(std::size_t(socketPath.size()) < sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.constData(), std::size_t(socketPath.size()) + 1);
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    QVERIFY(listening >= 0);
+    const auto closed = qScopeGuard([&] { close(listening); });
+    QCOMPARE(bind(listening, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(listen(listening, 1), 0);
+
+    const QByteArray names[] = {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY", "XDG_RUNTIME_DIR"};
+    std::vector<std::pair<QByteArray, std::optional<QByteArray>>> saved;
+    for (const QByteArray &name : names)
+        saved.emplace_back(name,
+            qEnvironmentVariableIsSet(name.constData()) ? std::optional(qgetenv(name.constData()))
+                                                        : std::nullopt);
+    const auto restored = qScopeGuard([&] {
+        for (const auto &[name, value] : saved) {
+            if (value)
+                qputenv(name.constData(), *value);
+            else
+                qunsetenv(name.constData());
+        }
+    });
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    qunsetenv("WAYLAND_DISPLAY");
+    qunsetenv("DISPLAY");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+
+    QCOMPARE(QString::fromStdString(os::prepareWindowSystem()), QString());
+}
+#endif
 
 int main(int argc, char *argv[])
 {
