@@ -28,6 +28,7 @@ no X server on the display|":65531"|DISPLAY=:65531
 no X server, platform chosen|":65531"|DISPLAY=:65531 QT_QPA_PLATFORM=xcb
 no compositor on the socket|"no-such-compositor"|WAYLAND_DISPLAY=no-such-compositor
 no compositor, platform chosen|"no-such-compositor"|WAYLAND_DISPLAY=no-such-compositor QT_QPA_PLATFORM=wayland
+both set: X11 is taken, as under XWayland|":65531"|DISPLAY=:65531 WAYLAND_DISPLAY=no-such-compositor
 neither set|no display|
 ROWS
 exit "$failed"
