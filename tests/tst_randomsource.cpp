@@ -22,6 +22,7 @@ private Q_SLOTS:
     void reseedChangesWhatFollows();
     void drawsAreIn01With53Bits();
     void twoStartsDiffer();
+    void entropyFillsEveryWord();
     void batchIsReseedThenDrawPerSlot_data();
     void batchIsReseedThenDrawPerSlot();
     void faceDistribution_data();
@@ -115,6 +116,17 @@ void tst_RandomSource::twoStartsDiffer()
     RandomSource a;
     RandomSource b;
     QVERIFY(a.next() != b.next());
+}
+
+void tst_RandomSource::entropyFillsEveryWord()
+{
+    // The first output is rotl(s1 * 5, 7) * 9: from a second word of 32 random bits it stays
+    // below 2^46, which a word of 64 random bits gives once in 2^18 starts. Of eight starts, one
+    // at least must reach beyond.
+    bool beyond = false;
+    for (int i = 0; i < 8 && !beyond; ++i)
+        beyond = RandomSource().next() >= (std::uint64_t(1) << 46);
+    QVERIFY2(beyond, "in eight starts, no second word had more than 32 random bits");
 }
 
 namespace {
