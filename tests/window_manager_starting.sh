@@ -51,7 +51,9 @@ framed() {
     xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Normal' &&
         xwininfo -id "$window" | grep -q 'Map State: IsViewable'
 }
-wait_until 10 framed ||
+# The program asks again a second after its show: a lost map is mended within moments, not
+# whenever the window manager next wakes.
+wait_until 5 framed ||
     fail "openbox never framed the window: $(xwininfo -id "$window" | grep 'Map State')"
 
 end_by_signal TERM
