@@ -1,11 +1,15 @@
 // What the window tells an X11 window manager beyond what Qt says: the launch that started it,
-// the title in the encoding old readers expect, and the frame's functions. Run on an X server
-// of its own (tests/support/under_x.sh), with DESKTOP_STARTUP_ID set as a launcher sets it.
+// the title in the encoding old readers expect, and the frame's functions; and that the roll's
+// event pump runs the input the X server delivered. Run on an X server of its own
+// (tests/support/under_x.sh), with DESKTOP_STARTUP_ID set as a launcher sets it.
 
 #include "platform/Os.h"
+#include "platform/RuntimeServices.h"
 #include "platform/X11_linux.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QWindow>
 #include <QtTest>
 
@@ -75,6 +79,16 @@ QString decoded(const Property &name)
     return result;
 }
 
+// A window that counts the keys pressed in it.
+class KeyCounter : public QWindow
+{
+public:
+    int presses = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent *) override { ++presses; }
+};
+
 } // namespace
 
 class tst_X11 : public QObject
@@ -88,6 +102,7 @@ private Q_SLOTS:
     void titleInWmName();
     void frameFunctions_data();
     void frameFunctions();
+    void pumpRunsThePlayersInput();
 };
 
 void tst_X11::initTestCase()
@@ -182,6 +197,35 @@ void tst_X11::frameFunctions()
     QCOMPARE(hints[0], quint32(0x3)); // functions and decorations are given
     QCOMPARE(hints[1], functions);
     QCOMPARE(hints[2], quint32(0x1a)); // border, title and window menu
+}
+
+void tst_X11::pumpRunsThePlayersInput()
+{
+    // The event pump between a roll's frames runs what the player did meanwhile (a choice, a
+    // key, another Roll): a key that reached the program during a frame is handled at the next
+    // pump, not once the roll is over.
+    KeyCounter window;
+    window.resize(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    xcb_connection_t *connection = x11::application()->connection();
+    xcb_key_press_event_t key {};
+    key.response_type = XCB_KEY_PRESS;
+    key.detail = 38; // "a" in the X server's default keymap
+    key.time = XCB_CURRENT_TIME;
+    key.event = xcb_window_t(window.winId());
+    key.event_x = key.event_y = 50;
+    key.same_screen = 1;
+    // With no event mask, the server hands the event to the window's own client: this one.
+    xcb_send_event(connection, 0, key.event, 0, reinterpret_cast<const char *>(&key));
+    xcb_flush(connection);
+
+    RuntimeServices services;
+    QElapsedTimer waited;
+    waited.start();
+    while (window.presses == 0 && waited.elapsed() < 2000)
+        services.pumpEvents();
+    QCOMPARE(window.presses, 1);
 }
 
 QTEST_MAIN(tst_X11)
