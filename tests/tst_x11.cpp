@@ -5,6 +5,7 @@
 
 #include "platform/Os.h"
 #include "platform/RuntimeServices.h"
+#include "platform/Taskbar.h"
 #include "platform/X11_linux.h"
 
 #include <QElapsedTimer>
@@ -103,6 +104,7 @@ private Q_SLOTS:
     void frameFunctions_data();
     void frameFunctions();
     void pumpRunsThePlayersInput();
+    void taskbarKeepsOtherStates();
 };
 
 void tst_X11::initTestCase()
@@ -226,6 +228,27 @@ void tst_X11::pumpRunsThePlayersInput()
     while (window.presses == 0 && waited.elapsed() < 2000)
         services.pumpEvents();
     QCOMPARE(window.presses, 1);
+}
+
+void tst_X11::taskbarKeepsOtherStates()
+{
+    // The states asked for already stay: the window is also kept off the taskbar and the pager.
+    QWindow window;
+    window.create();
+    xcb_connection_t *connection = x11::application()->connection();
+    static const char *const names[] = {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+        "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
+    const auto [state, above, skipTaskbar, skipPager] = x11::atoms(connection, names);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), state,
+        XCB_ATOM_ATOM, 32, 1, &above);
+
+    taskbar::keepOff(&window);
+
+    const Property states = windowProperty(window, "_NET_WM_STATE");
+    QCOMPARE(states.type, QByteArray("ATOM"));
+    const auto *atoms = reinterpret_cast<const xcb_atom_t *>(states.value.constData());
+    const QList<xcb_atom_t> seen(atoms, atoms + states.value.size() / 4);
+    QCOMPARE(seen, QList<xcb_atom_t>({above, skipTaskbar, skipPager}));
 }
 
 QTEST_MAIN(tst_X11)
