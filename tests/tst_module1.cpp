@@ -118,7 +118,7 @@ tst_Module1::Played tst_Module1::play(
 
 void tst_Module1::playsWholeFileAndBlocks_data()
 {
-    QTest::addColumn<QByteArray>("samples");
+    QTest::addColumn<QByteArray>("samples"); // as the device gets them
     QTest::addColumn<QByteArray>("wave");
     const QByteArray samples = patternSamples(rate / 2); // half a second
     const QByteArray plain = waveFile(samples, rate);
@@ -129,6 +129,17 @@ void tst_Module1::playsWholeFileAndBlocks_data()
     tagged.insert(36, QByteArray("LIST\x05\0\0\0INFOx\0", 14));
     qToLittleEndian(quint32(tagged.size() - 8), tagged.data() + 4);
     QTest::addRow("an odd-sized chunk before the samples") << samples << tagged;
+    // Unsigned 8-bit samples reach the device as signed 16-bit ones, 128 as 0.
+    QByteArray bytes;
+    QByteArray widened;
+    for (int i = 0; i < rate / 2; ++i) {
+        const auto value = std::uint8_t((i * 37) % 251 + 1);
+        bytes.append(char(value));
+        char wide[2];
+        qToLittleEndian(std::int16_t((value - 128) * 256), wide);
+        widened.append(wide, 2);
+    }
+    QTest::addRow("8-bit samples") << widened << waveFile(bytes, rate, 1, 8);
 }
 
 void tst_Module1::playsWholeFileAndBlocks()
