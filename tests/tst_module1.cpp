@@ -218,6 +218,9 @@ void tst_Module1::unplayable_data()
     QTest::addRow("a directory of that name") << QByteArray() << "directory" << 0;
     QTest::addRow("a FIFO of that name") << QByteArray() << "fifo" << 0;
     QTest::addRow("an unreadable file") << good << "unreadable" << 0;
+    // A wave file's sizes are 32-bit: a file beyond 2 GiB is not read, and so not held whole in
+    // memory (here the player gets 1 GiB of address space).
+    QTest::addRow("beyond 2 GiB") << good << "beyond 2 GiB" << 0;
 }
 
 void tst_Module1::unplayable()
@@ -234,6 +237,18 @@ void tst_Module1::unplayable()
     } else if (kind != "missing") {
         writeCue(dir, content);
     }
+    QProcessEnvironment limited;
+    if (kind == "beyond 2 GiB") {
+        QFile huge(path);
+        QVERIFY(huge.resize((qint64(1) << 31) + 44)); // sparse: it takes no room on the disk
+#if defined(__SANITIZE_ADDRESS__)
+        limited.insert("ASAN_OPTIONS",
+            qEnvironmentVariable("ASAN_OPTIONS")
+                + ":max_allocation_size_mb=1024:allocator_may_return_null=1");
+#else
+        limited.insert("DICE_ADDRESS_SPACE", QString::number(1 << 30));
+#endif
+    }
     const bool asNobody = kind == "unreadable";
     if (asNobody) {
         QFile::setPermissions(path, {});
@@ -242,7 +257,7 @@ void tst_Module1::unplayable()
             QSKIP("this user reads files without read permission");
     }
 
-    const Played played = play(dir.path(), "HAR233.WAV", {}, asNobody && geteuid() == 0);
+    const Played played = play(dir.path(), "HAR233.WAV", limited, asNobody && geteuid() == 0);
 
     QCOMPARE(played.result, result);
     QCOMPARE(played.stderrText, QByteArray());
