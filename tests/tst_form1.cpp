@@ -246,6 +246,9 @@ void tst_Form1::choices()
             QCOMPARE(m_window->option("KEz", i)->isChecked(), QString("KEz(%1)").arg(i) == clicked);
         QVERIFY(m_window->option("Tip", 6)->isChecked()); // the other group is untouched
     }
+    // A choice clicked has the focus, as any button clicked has: Space presses it from there.
+    if (clicked.startsWith("KEz") || clicked.startsWith("Tip"))
+        QCOMPARE(QApplication::focusWidget(), m_window->find(clicked));
     QCOMPARE(m_window->services->cues, 0);
 }
 
