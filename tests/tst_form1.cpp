@@ -439,6 +439,12 @@ void tst_Form1::choicesAreExclusiveChoices()
     QVERIFY(
         !described(m_window->option("Tip", 4))->state().checked); // the other group is untouched
     QVERIFY(described(m_window->option("Tip", 6))->state().checked);
+    // The press action, which assistive technologies send to any button, selects a choice too.
+    described(m_window->option("Tip", 20))
+        ->actionInterface()
+        ->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(m_window->label("Label2"), "20");
+    QVERIFY(described(m_window->option("Tip", 20))->state().checked);
 }
 
 QTEST_MAIN(tst_Form1)
