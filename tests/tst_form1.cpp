@@ -270,6 +270,9 @@ void tst_Form1::typingFollowsOtherChoice()
     countField->clear();
     m_window->click(m_window->option("KEz", 8));
     QCOMPARE(m_window->label("Label1"), "12");
+    // The die's field follows the die's "Other" alone, not the count's.
+    QTest::keyClicks(dieField, "0");
+    QCOMPARE(m_window->label("Label2"), "6");
 
     m_window->click(m_window->option("Tip", 0));
     dieField->selectAll();
