@@ -162,19 +162,26 @@ void tst_Form1::windowFrame()
 void tst_Form1::forcedStateGoesBack_data()
 {
     QTest::addColumn<Qt::WindowStates>("forced");
-    QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized);
-    QTest::newRow("full screen") << Qt::WindowStates(Qt::WindowFullScreen);
-    QTest::newRow("both") << (Qt::WindowMaximized | Qt::WindowFullScreen);
-    QTest::newRow("minimised") << Qt::WindowStates(Qt::WindowMinimized);
-    QTest::newRow("minimised and maximised") << (Qt::WindowMinimized | Qt::WindowMaximized);
+    QTest::addColumn<QSize>("resizedTo"); // by the window manager; not resized when empty
+    QTest::newRow("maximised") << Qt::WindowStates(Qt::WindowMaximized) << QSize();
+    QTest::newRow("full screen") << Qt::WindowStates(Qt::WindowFullScreen) << QSize();
+    QTest::newRow("both") << (Qt::WindowMaximized | Qt::WindowFullScreen) << QSize();
+    QTest::newRow("minimised") << Qt::WindowStates(Qt::WindowMinimized) << QSize();
+    QTest::newRow("minimised and maximised") << (Qt::WindowMinimized | Qt::WindowMaximized)
+                                             << QSize();
+    QTest::newRow("resized, in no other state") << Qt::WindowStates() << QSize(700, 400);
 }
 
 void tst_Form1::forcedStateGoesBack()
 {
-    // As when a window manager maximises, minimises or fills the screen with the window anyway.
+    // As when a window manager maximises, minimises, fills the screen with or resizes the window
+    // anyway.
     QFETCH(Qt::WindowStates, forced);
+    QFETCH(QSize, resizedTo);
     QWindow *window = m_window->form->windowHandle();
     window->setWindowStates(forced);
+    if (resizedTo.isValid())
+        window->resize(resizedTo);
     QTRY_COMPARE(window->windowStates(), Qt::WindowStates(Qt::WindowNoState));
     const QSize size = expectedPixels(layout::row(layout::Role::Window)).size();
     QTRY_COMPARE(window->size(), size);
