@@ -430,6 +430,17 @@ void tst_Form1Look::textsWhole()
                        .arg(ink.height())
                        .arg(whole.width())
                        .arg(whole.height())));
+    // The total, the fields' texts and Roll's caption stand in the middle of their controls; the
+    // choices' captions are to the right.
+    if (control.startsWith(u"KEz") || control.startsWith(u"Tip"))
+        return;
+    const int left = ink.left() - inside.left();
+    const int right = inside.right() - ink.right();
+    QVERIFY2(std::abs(left - right) <= 2 * slack,
+        qPrintable(QString("\"%1\" is %2 device pixels from the left, %3 from the right")
+                       .arg(caption)
+                       .arg(left)
+                       .arg(right)));
 }
 
 void tst_Form1Look::rollFaceIsWhite_data()
