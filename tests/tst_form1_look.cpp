@@ -168,6 +168,10 @@ private Q_SLOTS:
     void textsReadable();
     void downChoiceStandsOut_data();
     void downChoiceStandsOut();
+    void downChoiceIsSunken_data();
+    void downChoiceIsSunken();
+    void groupFramesEtched_data();
+    void groupFramesEtched();
     void keyboardFocusVisible_data();
     void keyboardFocusVisible();
     void textsWhole_data();
@@ -294,6 +298,85 @@ void tst_Form1Look::downChoiceStandsOut()
         qPrintable(QString("down %1 against up %2: %3 : 1")
                        .arg(colourName(downFace), colourName(upFace))
                        .arg(measured, 0, 'f', 2)));
+}
+
+void tst_Form1Look::downChoiceIsSunken_data()
+{
+    addPaletteColumn();
+    QTest::addColumn<QString>("choice");
+    for (const auto &[paletteName, palette] : lightAndDark()) {
+        QTest::addRow("%s KEz(2)", paletteName) << palette << "KEz(2)";
+        QTest::addRow("%s Tip(0)", paletteName) << palette << "Tip(0)";
+    }
+}
+
+void tst_Form1Look::downChoiceIsSunken()
+{
+    // A choice goes down as a button is pressed in: its left edge no longer lit, its right edge
+    // lit, its caption a pixel to the right and down.
+    openWindow();
+    QFETCH(QString, choice);
+    auto *button = m_window->find<QAbstractButton>(choice);
+    m_window->find("Command1")->setFocus();
+    const Shot up = shoot(*m_window->form, button);
+    m_window->click(button);
+    m_window->find("Command1")->setFocus();
+    QVERIFY(button->isChecked());
+    const Shot down = shoot(*m_window->form, button);
+    const QRgb upFace = ground(up.image, up.inside(4));
+    const QRgb downFace = ground(down.image, down.inside(4));
+    const int middle = up.image.height() / 2;
+    const int right = int((button->width() - 1) * up.ratio); // the device column of the edge
+    QVERIFY2(luminance(up.image.pixel(0, middle)) > luminance(upFace), "up: left edge not lit");
+    QVERIFY2(luminance(up.image.pixel(right, middle)) < luminance(upFace), "up: right edge lit");
+    QCOMPARE(colourName(down.image.pixel(0, middle)), colourName(downFace));
+    QVERIFY2(luminance(down.image.pixel(right, middle)) > luminance(downFace),
+        "down: right edge not lit");
+
+    const QRect upInk = inkBounds(up.image, up.inside(3), upFace);
+    const QRect downInk = inkBounds(down.image, down.inside(3), downFace);
+    const int most = int(std::ceil(up.ratio)) + 1;
+    const QPoint moved = downInk.bottomRight() - upInk.bottomRight();
+    QVERIFY2(moved.x() >= 1 && moved.x() <= most && moved.y() >= 1 && moved.y() <= most,
+        qPrintable(
+            QString("the caption moved by %1, %2 device pixels").arg(moved.x()).arg(moved.y())));
+}
+
+void tst_Form1Look::groupFramesEtched_data()
+{
+    addPaletteColumn();
+    QTest::addColumn<QString>("group");
+    for (const auto &[paletteName, palette] : lightAndDark()) {
+        QTest::addRow("%s Frame1", paletteName) << palette << "Frame1";
+        QTest::addRow("%s Frame2", paletteName) << palette << "Frame2";
+    }
+}
+
+void tst_Form1Look::groupFramesEtched()
+{
+    // Each group's frame is sunken into the window: dark above and to the left, light below
+    // and to the right, whatever the desktop's palette.
+    openWindow();
+    QFETCH(QString, group);
+    const Shot shot = shoot(*m_window->form, m_window->find(group));
+    const QRgb inside = ground(shot.image, shot.inside(4));
+    const QImage &image = shot.image;
+    const int last = image.width() - 1;
+    const int bottom = image.height() - 1;
+    const int middleX = image.width() / 2;
+    const int middleY = image.height() / 2;
+    for (const QPoint dark : {QPoint(0, middleY), QPoint(middleX, 0)})
+        QVERIFY2(luminance(image.pixel(dark)) < luminance(inside),
+            qPrintable(QString("at %1, %2: %3 on %4")
+                           .arg(dark.x())
+                           .arg(dark.y())
+                           .arg(colourName(image.pixel(dark)), colourName(inside))));
+    for (const QPoint light : {QPoint(last, middleY), QPoint(middleX, bottom)})
+        QVERIFY2(luminance(image.pixel(light)) > luminance(inside),
+            qPrintable(QString("at %1, %2: %3 on %4")
+                           .arg(light.x())
+                           .arg(light.y())
+                           .arg(colourName(image.pixel(light)), colourName(inside))));
 }
 
 void tst_Form1Look::keyboardFocusVisible_data()
