@@ -411,12 +411,17 @@ void tst_Form1Look::keyboardFocusVisible()
         previous = previous->previousInFocusChain();
     previous->setFocus(Qt::MouseFocusReason);
     const Shot before = shoot(*m_window->form, button);
+    QWidget *other = m_window->find("Tip(12)"); // a button the focus does not come near
+    const Shot otherBefore = shoot(*m_window->form, other);
     if (byKeyboard)
         QTest::keyClick(previous, Qt::Key_Tab);
     else
         button->setFocus(Qt::MouseFocusReason); // what a press of the mouse on it does
     QCOMPARE(QApplication::focusWidget(), button);
     const Shot after = shoot(*m_window->form, button);
+    // One mark only, on the button with the focus.
+    const Shot otherAfter = shoot(*m_window->form, other);
+    QVERIFY2(otherAfter.image == otherBefore.image, "a button without the focus shows a mark");
     QCOMPARE(after.image.size(), before.image.size());
 
     // The focus mark: pixels that changed, and stand out from the face by 3 : 1 (WCAG's
@@ -513,8 +518,16 @@ void tst_Form1Look::textsWhole()
                        .arg(ink.height())
                        .arg(whole.width())
                        .arg(whole.height())));
-    // The total, the fields' texts and Roll's caption stand in the middle of their controls; the
-    // choices' captions are to the right.
+    // Every text stands in the middle of its control's height; the total, the fields' texts and
+    // Roll's caption in the middle of its width too, the choices' captions to the right.
+    // (Centred by the font's ascent and descent: captions without descenders sit a little high.)
+    const int above = ink.top() - inside.top();
+    const int below = inside.bottom() - ink.bottom();
+    QVERIFY2(std::abs(above - below) <= std::max(2 * slack, ink.height() / 4),
+        qPrintable(QString("\"%1\" is %2 device pixels from the top, %3 from the bottom")
+                       .arg(caption)
+                       .arg(above)
+                       .arg(below)));
     if (control.startsWith(u"KEz") || control.startsWith(u"Tip"))
         return;
     const int left = ink.left() - inside.left();
