@@ -1,5 +1,7 @@
 #include "support/WindowUnderTest.h"
 #include "window/Layout.h"
+#include "window/Looks.h"
+#include "window/TitleBar.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -36,6 +38,7 @@ private Q_SLOTS:
     void longTotalFits();
     void accessibleNames();
     void choicesAreExclusiveChoices();
+    void titleBar();
 
 private:
     std::unique_ptr<WindowUnderTest> m_window;
@@ -455,6 +458,36 @@ void tst_Form1::choicesAreExclusiveChoices()
         ->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(m_window->label("Label2"), "20");
     QVERIFY(described(m_window->option("Tip", 20))->state().checked);
+}
+
+void tst_Form1::titleBar()
+{
+    // The window's own title bar, where the window system draws none: the title between its
+    // ends, and a close box at its right end that closes the window when pressed and released
+    // on it, not when the press slides off it.
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Quellmark Dice Rolling System"));
+    auto *bar = new TitleBar(&window);
+    bar->setGeometry(0, 0, 553, 24);
+    looks::applyTitleBar(*bar);
+    window.resize(553, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb ground = bar->palette().color(QPalette::Window).rgb();
+    int inked = 0; // in the middle half, where the title stands and nothing else
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = drawn.width() / 4; x < drawn.width() * 3 / 4; ++x)
+            inked += drawn.pixel(x, y) != ground;
+    QVERIFY2(inked > 50, qPrintable(QString("%1 pixels of the title").arg(inked)));
+
+    const QPoint box(553 - 12, 12);
+    QTest::mousePress(bar, Qt::LeftButton, {}, box);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(300, 12));
+    QVERIFY2(window.isVisible(), "closed by a press that slid off the close box");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, box);
+    QVERIFY2(!window.isVisible(), "a click on the close box did not close the window");
 }
 
 QTEST_MAIN(tst_Form1)
