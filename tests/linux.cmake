@@ -7,6 +7,7 @@ dice_test(module1 LIBS platform)
 target_compile_definitions(tst_module1 PRIVATE CUE_PLAYER="$<TARGET_FILE:cue_player>"
     WAVE_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/corpus/wave_file")
 add_dependencies(tst_module1 cue_player)
+dice_test(soundthread LIBS platform)
 
 dice_test(form1 LIBS window)
 set_tests_properties(form1 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

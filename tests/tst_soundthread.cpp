@@ -1,0 +1,82 @@
+#include "platform/SoundThread_linux.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QtTest>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// The work of the thread under test: each cue is played at once, and the first one's finishing
+// (the device's close, on a server that stopped answering) then hangs until it is released.
+std::mutex workMutex;
+std::condition_variable workChanged;
+bool closeHangs = true;
+int cuesPlayed = 0;
+
+void prepareNothing() { }
+
+void playAndHangInClose(SoundThread::Cue &cue)
+{
+    cue.setLength({});
+    cue.report(SoundThread::Outcome::Played);
+    std::unique_lock lock(workMutex);
+    ++cuesPlayed;
+    workChanged.wait(lock, [] { return !closeHangs; });
+}
+
+} // namespace
+
+// The sound thread's waits, with work of the test's own in place of the sound library.
+class tst_SoundThread : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rollsGoOnWhileTheThreadHangs();
+};
+
+void tst_SoundThread::rollsGoOnWhileTheThreadHangs()
+{
+    // Never destroyed: its thread is never joined, as in the program.
+    auto *thread = new SoundThread(&prepareNothing, &playAndHangInClose);
+    using Outcome = SoundThread::Outcome;
+    SoundThread::Clock::duration length {};
+    const auto play
+        = [&] { return thread->play(QStringLiteral("cue"), SoundThread::Clock::now(), &length); };
+    QElapsedTimer timer;
+    // Let go of the hung cue on every way out: the thread would wait on at the program's end.
+    const auto release = [] {
+        {
+            const std::lock_guard lock(workMutex);
+            closeHangs = false;
+        }
+        workChanged.notify_all();
+    };
+    const auto released = qScopeGuard(release);
+
+    QCOMPARE(play(), Outcome::Played);
+    // The first cue's finishing hangs: the next roll waits for it the patience at most, then
+    // goes on without sound.
+    timer.start();
+    QCOMPARE(play(), Outcome::NotPlayed);
+    QVERIFY2(timer.elapsed() >= 1900, qPrintable(QString::number(timer.elapsed())));
+    // Every later roll goes on at once while the thread is still held.
+    timer.restart();
+    QCOMPARE(play(), Outcome::NotPlayed);
+    QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+    // Once the close returns, the next roll plays again.
+    release();
+    Outcome again = Outcome::NotPlayed;
+    for (int tries = 0; tries < 100 && again != Outcome::Played; ++tries) {
+        if ((again = play()) != Outcome::Played)
+            QTest::qWait(20); // the thread is letting the hung cue go
+    }
+    QCOMPARE(again, Outcome::Played);
+    QCOMPARE(cuesPlayed, 2);
+}
+
+QTEST_GUILESS_MAIN(tst_SoundThread)
+#include "tst_soundthread.moc"
