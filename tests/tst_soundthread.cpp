@@ -67,6 +67,10 @@ void tst_SoundThread::rollsGoOnWhileTheThreadHangs()
     timer.restart();
     QCOMPARE(play(), Outcome::NotPlayed);
     QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
+    // Nor does the program's end wait for it.
+    timer.restart();
+    thread->settleBeforeExit();
+    QVERIFY2(timer.elapsed() < 500, qPrintable(QString::number(timer.elapsed())));
     // Once the close returns, the next roll plays again.
     release();
     Outcome again = Outcome::NotPlayed;
