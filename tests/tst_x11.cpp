@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QWindow>
 #include <QtTest>
 
@@ -104,7 +105,8 @@ private Q_SLOTS:
     void frameFunctions_data();
     void frameFunctions();
     void pumpRunsThePlayersInput();
-    void taskbarKeepsOtherStates();
+    void taskbarOnlyWhereTheSwitcherKeepsIt_data();
+    void taskbarOnlyWhereTheSwitcherKeepsIt();
 };
 
 void tst_X11::initTestCase()
@@ -230,15 +232,57 @@ void tst_X11::pumpRunsThePlayersInput()
     QCOMPARE(window.presses, 1);
 }
 
-void tst_X11::taskbarKeepsOtherStates()
+void tst_X11::taskbarOnlyWhereTheSwitcherKeepsIt_data()
 {
-    // The states asked for already stay: the window is also kept off the taskbar and the pager.
+    // The window manager as its EWMH check window names it; "" for none running.
+    QTest::addColumn<QByteArray>("windowManager");
+    QTest::addColumn<bool>("checkPointsBack"); // false: a check window left by one that quit
+    QTest::addColumn<bool>("skipped");
+    QTest::newRow("Fluxbox") << QByteArray("Fluxbox") << true << true;
+    QTest::newRow("IceWM, with its version") << QByteArray("IceWM 3.3.1 (Linux)") << true << true;
+    QTest::newRow("KWin") << QByteArray("KWin") << true << true;
+    QTest::newRow("Openbox") << QByteArray("Openbox") << true << false;
+    QTest::newRow("Xfwm4") << QByteArray("Xfwm4") << true << false;
+    QTest::newRow("GNOME Shell") << QByteArray("GNOME Shell") << true << false;
+    QTest::newRow("none running") << QByteArray() << true << false;
+    QTest::newRow("Fluxbox's stale check window") << QByteArray("Fluxbox") << false << false;
+}
+
+void tst_X11::taskbarOnlyWhereTheSwitcherKeepsIt()
+{
+    // Off the taskbar and the pager only where Alt+Tab still lists such a window, and the states
+    // asked for already stay either way.
+    QFETCH(QByteArray, windowManager);
+    QFETCH(bool, checkPointsBack);
+    QFETCH(bool, skipped);
+    xcb_connection_t *connection = x11::application()->connection();
+    static const char *const names[]
+        = {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
+            "_NET_WM_STATE_SKIP_PAGER", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING"};
+    const auto [state, above, skipTaskbar, skipPager, check, wmName, utf8]
+        = x11::atoms(connection, names);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+
+    const xcb_window_t named = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, named, root, -1, -1, 1, 1, 0,
+        XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const auto cleanUp = qScopeGuard([&] {
+        xcb_delete_property(connection, root, check);
+        xcb_destroy_window(connection, named);
+        xcb_flush(connection);
+    });
+    if (!windowManager.isEmpty()) {
+        const xcb_window_t pointedAt = checkPointsBack ? named : root;
+        xcb_change_property(
+            connection, XCB_PROP_MODE_REPLACE, root, check, XCB_ATOM_WINDOW, 32, 1, &named);
+        xcb_change_property(
+            connection, XCB_PROP_MODE_REPLACE, named, check, XCB_ATOM_WINDOW, 32, 1, &pointedAt);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, named, wmName, utf8, 8,
+            std::uint32_t(windowManager.size()), windowManager.constData());
+    }
+
     QWindow window;
     window.create();
-    xcb_connection_t *connection = x11::application()->connection();
-    static const char *const names[] = {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-        "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"};
-    const auto [state, above, skipTaskbar, skipPager] = x11::atoms(connection, names);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), state,
         XCB_ATOM_ATOM, 32, 1, &above);
 
@@ -248,7 +292,8 @@ void tst_X11::taskbarKeepsOtherStates()
     QCOMPARE(states.type, QByteArray("ATOM"));
     const auto *atoms = reinterpret_cast<const xcb_atom_t *>(states.value.constData());
     const QList<xcb_atom_t> seen(atoms, atoms + states.value.size() / 4);
-    QCOMPARE(seen, QList<xcb_atom_t>({above, skipTaskbar, skipPager}));
+    QCOMPARE(seen,
+        skipped ? QList<xcb_atom_t>({above, skipTaskbar, skipPager}) : QList<xcb_atom_t>({above}));
 }
 
 QTEST_MAIN(tst_X11)
