@@ -190,7 +190,7 @@ else()
 endif()
 # Where the program undoes a minimise that the desktop offers anyway, the test checks that the
 # window comes back at once, shown and focused.
-set(desktops_undoing_minimise kwin-x11)
+set(desktops_undoing_minimise kwin-x11 kwin-xwayland)
 foreach(desktop ${desktops})
     string(REPLACE "-" "_" name "desktop_${desktop}")
     add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/desktop_window.sh

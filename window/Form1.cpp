@@ -216,8 +216,23 @@ void Form1::putBackWhenForced()
         return;
     QTimer::singleShot(0, this, [this] {
         const bool minimized = windowState() & Qt::WindowMinimized;
-        if (windowState() & forcedStates)
+        if (minimized && windowHandle() && !windowHandle()->isExposed()) {
+            // Mapped again on request, a window that KWin took off the screen under Xwayland
+            // shows but takes no clicks; withdrawn and mapped anew, it is a new window to the
+            // desktop and takes them. A new window goes where the window manager likes unless
+            // told where, and a move to where the window already is would be dropped: a pixel
+            // aside, then back.
+            const QPoint place = geometry().topLeft();
+            hide();
             setWindowState(windowState() & ~forcedStates);
+            if (QWindow *window = windowHandle()) {
+                window->setPosition(place + QPoint(1, 0));
+                window->setPosition(place);
+            }
+            show();
+        } else if (windowState() & forcedStates) {
+            setWindowState(windowState() & ~forcedStates);
+        }
         if (minimized) {
             raise();
             activateWindow();
