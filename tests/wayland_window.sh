@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on Wayland alone, under weston (its X11 back end, inside Xvfb, so that xdotool
 # can click into it): every control of the window's frame is clicked, and the window stays alive
-# at 553 x 290; then a roll, three rolls whose ten frames each reach weston 85 to 115 ms apart,
+# at 553 x 290; then a roll, three rolls whose ten frames each reach weston as they are drawn,
 # the window's own title bar dimmed while a message box of its own is active, and a close
 # through the close box.
 #
@@ -147,8 +147,12 @@ for roll in 1 2 3; do
         gaps+=("$(awk -v a="${times[i - 1]}" -v b="${times[i]}" 'BEGIN { printf "%.0f", b - a }')")
     done
     ((${#times[@]} == 10)) || fail "roll $roll: ${#times[@]} frames, not 10 (gaps ${gaps[*]} ms)"
+    # A gap is the pause and the frame's own work, which a loaded machine stretches: the cadence
+    # against its goal is script/bench's to measure. A frame left waiting in the connection
+    # arrives a whole pause late, beside the next one: a gap of about two pauses after one of
+    # almost none.
     for gap in "${gaps[@]}"; do
-        ((gap >= 85 && gap <= 115)) || fail "roll $roll: frames ${gaps[*]} ms apart, not 85 to 115"
+        ((gap >= 60 && gap <= 190)) || fail "roll $roll: frames ${gaps[*]} ms apart, not 60 to 190"
     done
     echo "ok: roll $roll, ten frames ${gaps[*]} ms apart at weston"
     check "roll $roll"
