@@ -202,7 +202,3 @@ foreach(desktop ${desktops})
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
         ENVIRONMENT "${environment}")
 endforeach()
-# Known to fail now and then, cause not yet found: GNOME Shell on Wayland alone once never
-# finished its start-up (still starting after 60 s, deaf to SIGTERM) in a whole parallel run of
-# the suite. Listed here until that is found, as a known flake rather than a retried one.
-set_tests_properties(desktop_gnome_wayland PROPERTIES DISABLED TRUE)

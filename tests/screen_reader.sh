@@ -62,6 +62,7 @@ if [[ ! -x "$launcher" ]] || ! "$python" -c 'import pyatspi' 2>/dev/null; then
     exit 77
 fi
 source "$here/support/x_session.sh"
+source "$here/support/gnome_shell.sh"
 
 if own=$(pgrep -u "$(id -u)" -x orca); then
     echo "skipped: Orca already runs for this user (pid $(paste -sd, - <<<"$own")), and it runs once per user"
@@ -171,6 +172,8 @@ CONF
     XDG_DATA_DIRS="$work/shell-data:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
         gnome-shell --wayland --headless --virtual-monitor 1024x768 --mode=quellmark-dice-test \
         --wayland-display=quellmark-dice-wayland >"$work/shell.log" 2>&1 &
+    children+=($!)
+    gnome_shell_unstick "${children[-1]}" >>"$work/shell.log" 2>&1 &
     children+=($!)
     shell_eval() {
         gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \

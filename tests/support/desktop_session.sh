@@ -31,6 +31,7 @@
 # desktop_isolate made: when the calling script ends, the kernel ends whatever is left.
 
 source "$(dirname "${BASH_SOURCE[0]}")/prelude.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/gnome_shell.sh"
 
 desktop_support=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 desktop_kind=""
@@ -212,6 +213,7 @@ gnome_start() {
         desktop_spawn gnome-shell gnome-shell --wayland --headless --unsafe-mode \
         --virtual-monitor 1280x800 --wayland-display wayland-dice "${options[@]}"
     desktop_pid=${desktop_pids[-1]}
+    desktop_spawn "the watch on GNOME Shell's forks" gnome_shell_unstick "$desktop_pid"
     if ! wait_until 60 gnome_ready || ! desktop_running; then
         echo "desktop_session: GNOME Shell did not start within 60 s, or ended" >&2
         return 1
