@@ -87,7 +87,9 @@ desktop_private_tmp() {
         [[ -d $entry && ! -L $entry ]] || continue
         name=${entry##*/}
         case $name in .X11-unix | .ICE-unix | .XIM-unix | .font-unix | .Test-unix) continue ;; esac
-        mkdir "$new/$name" && mount --bind "$entry" "$new/$name" || return 1
+        mkdir "$new/$name" || return 1
+        # Another test's folder can go between the listing and the bind: it is not needed here.
+        mount --bind "$entry" "$new/$name" 2>/dev/null || [[ ! -e $entry ]] || return 1
     done
     mkdir -m 1777 "$new/.X11-unix" && mount --move "$new" /tmp || return 1
     # Not a login of systemd's: GNOME Shell then takes its own login manager, rather than
