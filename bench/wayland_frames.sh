@@ -57,10 +57,11 @@ for ((roll = 1; roll <= rolls; roll++)); do
     first=$(($(wc -l <"$work/weston") + 1))
     click_control Command1
     # Without a sound device the cue is silent but still takes its length; the frames follow it.
-    ten() { (($(wayland_frame_times "$work/weston" "$surface" "$first" | wc -l) >= 10)); }
+    frames() { wayland_frame_times "$work/weston" "$surface" "$first" "${rect_Result[0]}" "${rect_Result[2]}"; }
+    ten() { (($(frames | wc -l) >= 10)); }
     wait_until 10 ten || true
     sleep 0.5
-    mapfile -t times < <(wayland_frame_times "$work/weston" "$surface" "$first")
+    mapfile -t times < <(frames)
     ((${#times[@]} == 10)) || bad+=("roll $roll: ${#times[@]} frames")
     for ((i = 1; i < ${#times[@]}; i++)); do
         gap=$(awk -v a="${times[i - 1]}" -v b="${times[i]}" 'BEGIN { printf "%.0f", b - a }')

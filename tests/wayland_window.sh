@@ -138,21 +138,22 @@ sleep 0.3
 for roll in 1 2 3; do
     first=$(($(wc -l <"$work/weston") + 1))
     weston_click $((left + roll_x)) $((top + roll_y)) 1
-    ten_frames() { (($(wayland_frame_times "$work/weston" "$surface" "$first" | wc -l) >= 10)); }
-    wait_until 10 ten_frames || fail "roll $roll: weston received $(wayland_frame_times "$work/weston" "$surface" "$first" | wc -l) frames after the cue, not 10: $(wayland_frame_times "$work/weston" "$surface" "$first" | tr '\n' ' ')"
+    frames() { wayland_frame_times "$work/weston" "$surface" "$first" "${rect_Result[0]}" "${rect_Result[2]}"; }
+    ten_frames() { (($(frames | wc -l) >= 10)); }
+    wait_until 10 ten_frames || fail "roll $roll: weston received $(frames | wc -l) frames of the total, not 10: $(frames | tr '\n' ' ')"
     sleep 0.5 # a late eleventh frame would be here now
-    mapfile -t times < <(wayland_frame_times "$work/weston" "$surface" "$first")
+    mapfile -t times < <(frames)
     gaps=()
     for ((i = 1; i < ${#times[@]}; i++)); do
         gaps+=("$(awk -v a="${times[i - 1]}" -v b="${times[i]}" 'BEGIN { printf "%.0f", b - a }')")
     done
     ((${#times[@]} == 10)) || fail "roll $roll: ${#times[@]} frames, not 10 (gaps ${gaps[*]} ms)"
-    # A gap is the pause and the frame's own work, which a loaded machine stretches: the cadence
-    # against its goal is script/bench's to measure. A frame left waiting in the connection
-    # arrives a whole pause late, beside the next one: a gap of about two pauses after one of
-    # almost none.
+    # A frame left waiting in the connection arrives with the next one, or just before it: a gap
+    # of almost none. A gap is otherwise the pause and the frame's own work, which a loaded
+    # machine stretches, by hundreds of milliseconds on two busy cores: the cadence against its
+    # goal is script/bench's to measure.
     for gap in "${gaps[@]}"; do
-        ((gap >= 60 && gap <= 190)) || fail "roll $roll: frames ${gaps[*]} ms apart, not 60 to 190"
+        ((gap >= 60)) || fail "roll $roll: frames ${gaps[*]} ms apart, one less than 60"
     done
     echo "ok: roll $roll, ten frames ${gaps[*]} ms apart at weston"
     check "roll $roll"
