@@ -106,8 +106,14 @@ stop_process() {
 
 expect_end() {
     local seconds=$1 what=$2 status=0
-    wait_until "$seconds" eval '! kill -0 "$app" 2>/dev/null' ||
+    if ! wait_until "$seconds" eval '! kill -0 "$app" 2>/dev/null'; then
+        # Where it waits, for the failure to name.
+        if command -v gdb >/dev/null; then
+            timeout 60 gdb -q -batch -p "$app" -ex 'thread apply all bt' >"$work/stacks" 2>&1 || true
+            fail_logs+=("$work/stacks")
+        fi
         fail "$what: the program did not end within $seconds s"
+    fi
     wait "$app" || status=$?
     app=""
     ((status == 0)) || fail "$what: the program ended with status $status"
