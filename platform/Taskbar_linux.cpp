@@ -82,16 +82,10 @@ void keepOff(QWindow *window)
         return;
     const auto [application, connection, id] = *x11Window;
     static const char *const names[] = {"_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR",
-        "_NET_WM_STATE_SKIP_PAGER", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING"};
-    const auto [state, skipTaskbar, skipPager, check, wmName, utf8] = x11::atoms(connection, names);
-
-    // Asked for only where it costs the window no place in the window switcher.
-    const xcb_window_t named = checkWindow(connection, rootOf(connection, id), check);
-    if (named == XCB_WINDOW_NONE
-        || !switcherKeepsSkippedWindows(property(connection, named, wmName, utf8))) {
-        return;
-    }
-    const xcb_atom_t wanted[] = {skipTaskbar, skipPager};
+        "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FOCUSED",
+        "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING"};
+    const auto [state, skipTaskbar, skipPager, hidden, focused, check, wmName, utf8]
+        = x11::atoms(connection, names);
 
     // Keep whatever states are already asked for; Qt merges its own into the list at map time.
     std::vector<xcb_atom_t> atoms;
@@ -104,10 +98,21 @@ void keepOff(QWindow *window)
         }
         std::free(reply);
     }
-    for (xcb_atom_t a : wanted) {
-        if (a != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), a) == atoms.end())
-            atoms.push_back(a);
+    const std::vector<xcb_atom_t> before = atoms;
+    // Except those only the window manager sets, which a window withdrawn while minimised can
+    // still carry: asked for at the next map, they keep the shown window marked as hidden.
+    std::erase_if(atoms, [&](xcb_atom_t a) { return a == hidden || a == focused; });
+    // Off the taskbar only where that costs the window no place in the window switcher.
+    const xcb_window_t named = checkWindow(connection, rootOf(connection, id), check);
+    if (named != XCB_WINDOW_NONE
+        && switcherKeepsSkippedWindows(property(connection, named, wmName, utf8))) {
+        for (xcb_atom_t a : {skipTaskbar, skipPager}) {
+            if (a != XCB_ATOM_NONE && std::find(atoms.begin(), atoms.end(), a) == atoms.end())
+                atoms.push_back(a);
+        }
     }
+    if (atoms == before)
+        return;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32,
         std::uint32_t(atoms.size()), atoms.data());
     xcb_flush(connection);

@@ -251,15 +251,16 @@ void tst_X11::taskbarOnlyWhereTheSwitcherKeepsIt_data()
 void tst_X11::taskbarOnlyWhereTheSwitcherKeepsIt()
 {
     // Off the taskbar and the pager only where Alt+Tab still lists such a window, and the states
-    // asked for already stay either way.
+    // asked for already stay either way, but for those only a window manager sets, which a window
+    // withdrawn while minimised still carries.
     QFETCH(QByteArray, windowManager);
     QFETCH(bool, checkPointsBack);
     QFETCH(bool, skipped);
     xcb_connection_t *connection = x11::application()->connection();
-    static const char *const names[]
-        = {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
-            "_NET_WM_STATE_SKIP_PAGER", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING"};
-    const auto [state, above, skipTaskbar, skipPager, check, wmName, utf8]
+    static const char *const names[] = {"_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+        "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_HIDDEN",
+        "_NET_WM_STATE_FOCUSED", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING"};
+    const auto [state, above, skipTaskbar, skipPager, hidden, focused, check, wmName, utf8]
         = x11::atoms(connection, names);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
 
@@ -283,8 +284,9 @@ void tst_X11::taskbarOnlyWhereTheSwitcherKeepsIt()
 
     QWindow window;
     window.create();
+    const xcb_atom_t carried[] = {hidden, above, focused};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()), state,
-        XCB_ATOM_ATOM, 32, 1, &above);
+        XCB_ATOM_ATOM, 32, 3, carried);
 
     taskbar::keepOff(&window);
 
