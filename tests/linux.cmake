@@ -12,6 +12,13 @@ dice_test(soundthread LIBS platform)
 dice_test(form1 LIBS window)
 set_tests_properties(form1 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
+# Asked to end while away: minimised out of sight and waiting to be mapped anew.
+add_executable(wm_state support/wm_state.cpp)
+target_link_libraries(wm_state PRIVATE PkgConfig::XCB)
+add_test(NAME x11_closed_while_away COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11_closed_while_away.sh
+    $<TARGET_FILE:quellmark-dice> $<TARGET_FILE:wm_state>)
+set_tests_properties(x11_closed_while_away PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
 # The real program under Xvfb and openbox, which the test starts itself.
 add_test(NAME x11_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11_window.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_CUE})

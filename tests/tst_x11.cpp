@@ -3,6 +3,7 @@
 // event pump runs the input the X server delivered. Run on an X server of its own
 // (tests/support/under_x.sh), with DESKTOP_STARTUP_ID set as a launcher sets it.
 
+#include "platform/MapRetry.h"
 #include "platform/Os.h"
 #include "platform/RuntimeServices.h"
 #include "platform/Taskbar.h"
@@ -107,6 +108,8 @@ private Q_SLOTS:
     void pumpRunsThePlayersInput();
     void taskbarOnlyWhereTheSwitcherKeepsIt_data();
     void taskbarOnlyWhereTheSwitcherKeepsIt();
+    void shownAgainOnceWithdrawn_data();
+    void shownAgainOnceWithdrawn();
 };
 
 void tst_X11::initTestCase()
@@ -296,6 +299,93 @@ void tst_X11::taskbarOnlyWhereTheSwitcherKeepsIt()
     const QList<xcb_atom_t> seen(atoms, atoms + states.value.size() / 4);
     QCOMPARE(seen,
         skipped ? QList<xcb_atom_t>({above, skipTaskbar, skipPager}) : QList<xcb_atom_t>({above}));
+}
+
+// A window manager of the test's own: the check window that names one, and the window's
+// WM_STATE, which the test changes as the window manager would.
+struct FakeWindowManager
+{
+    xcb_connection_t *connection;
+    xcb_window_t root;
+    xcb_window_t check;
+    xcb_atom_t checkAtom;
+    xcb_atom_t wmState;
+
+    explicit FakeWindowManager(bool running)
+        : connection(x11::application()->connection())
+        , root(xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root)
+        , check(xcb_generate_id(connection))
+    {
+        static const char *const names[] = {"_NET_SUPPORTING_WM_CHECK", "WM_STATE"};
+        const auto atoms = x11::atoms(connection, names);
+        checkAtom = atoms[0];
+        wmState = atoms[1];
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, check, root, -1, -1, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        if (running) {
+            for (xcb_window_t on : {root, check}) {
+                xcb_change_property(connection, XCB_PROP_MODE_REPLACE, on, checkAtom,
+                    XCB_ATOM_WINDOW, 32, 1, &check);
+            }
+        }
+        xcb_flush(connection);
+    }
+    ~FakeWindowManager()
+    {
+        xcb_delete_property(connection, root, checkAtom);
+        xcb_destroy_window(connection, check);
+        xcb_flush(connection);
+    }
+    void setState(QWindow &window, std::uint32_t state) // 0 Withdrawn, 1 Normal, 3 Iconic
+    {
+        const std::uint32_t value[] = {state, XCB_WINDOW_NONE};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()),
+            wmState, wmState, 32, 2, value);
+        xcb_flush(connection);
+    }
+    void removeState(QWindow &window)
+    {
+        xcb_delete_property(connection, xcb_window_t(window.winId()), wmState);
+        xcb_flush(connection);
+    }
+};
+
+void tst_X11::shownAgainOnceWithdrawn_data()
+{
+    QTest::addColumn<bool>("running");
+    // What the window manager does with the hidden window's WM_STATE, 300 ms after the hide:
+    // "remove", "withdraw" (sets it to Withdrawn), "keep" (never lets go).
+    QTest::addColumn<QString>("letGo");
+    QTest::newRow("WM_STATE removed") << true << QStringLiteral("remove");
+    QTest::newRow("WM_STATE set to Withdrawn") << true << QStringLiteral("withdraw");
+    QTest::newRow("a window manager that never lets go") << true << QStringLiteral("keep");
+    QTest::newRow("no window manager") << false << QStringLiteral("keep");
+}
+
+void tst_X11::shownAgainOnceWithdrawn()
+{
+    // A window hidden to be shown anew is shown once the window manager has let go of it, not
+    // before; where none runs, at once; and where one never lets go, still, a moment later.
+    QFETCH(bool, running);
+    QFETCH(QString, letGo);
+    FakeWindowManager windowManager(running);
+    QWindow window;
+    window.create();
+    windowManager.setState(window, 3);
+
+    bool called = false;
+    mapretry::whenWithdrawn(&window, [&] { called = true; });
+    if (!running) {
+        QVERIFY(called);
+        return;
+    }
+    QTest::qWait(300);
+    QVERIFY2(!called, "called while the window manager still held the window");
+    if (letGo == u"remove")
+        windowManager.removeState(window);
+    else if (letGo == u"withdraw")
+        windowManager.setState(window, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(called, 5000);
 }
 
 QTEST_MAIN(tst_X11)

@@ -10,6 +10,7 @@
 #include "window/TotalLabel.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
@@ -216,29 +217,46 @@ void Form1::putBackWhenForced()
         return;
     QTimer::singleShot(0, this, [this] {
         const bool minimized = windowState() & Qt::WindowMinimized;
+        const auto settle = [this, minimized] {
+            if (minimized) {
+                raise();
+                activateWindow();
+            }
+            if (size() != minimumSize()
+                || (windowHandle() && windowHandle()->size() != minimumSize()))
+                resize(minimumSize());
+        };
         if (minimized && windowHandle() && !windowHandle()->isExposed()) {
             // Mapped again on request, a window that KWin took off the screen under Xwayland
             // shows but takes no clicks; withdrawn and mapped anew, it is a new window to the
-            // desktop and takes them. A new window goes where the window manager likes unless
-            // told where, and a move to where the window already is would be dropped: a pixel
-            // aside, then back.
+            // desktop and takes them. It is mapped once the window manager has let go of it, or
+            // the new map can lose what is asked for it (off the taskbar). A new window goes
+            // where the window manager likes unless told where, and a move to where the window
+            // already is would be dropped: a pixel aside, then back. Qt maps the window as soon
+            // as its minimised state is cleared, hidden or not: cleared before the hide, so that
+            // this map goes before the withdrawal, not in the middle of the wait.
             const QPoint place = geometry().topLeft();
+            setWindowState(windowState() & ~forcedStates);
             hide();
-            setWindowState(windowState() & ~forcedStates);
-            if (QWindow *window = windowHandle()) {
-                window->setPosition(place + QPoint(1, 0));
-                window->setPosition(place);
-            }
-            show();
-        } else if (windowState() & forcedStates) {
-            setWindowState(windowState() & ~forcedStates);
+            mapretry::whenWithdrawn(windowHandle(), [this, place, settle] {
+                if (m_closed) {
+                    // Closed while away (asked to end by the system): Qt ends the event loop
+                    // when the last window is closed only if that window was shown.
+                    QCoreApplication::quit();
+                    return;
+                }
+                if (QWindow *window = windowHandle()) {
+                    window->setPosition(place + QPoint(1, 0));
+                    window->setPosition(place);
+                }
+                show();
+                settle();
+            });
+            return;
         }
-        if (minimized) {
-            raise();
-            activateWindow();
-        }
-        if (size() != minimumSize() || (windowHandle() && windowHandle()->size() != minimumSize()))
-            resize(minimumSize());
+        if (windowState() & forcedStates)
+            setWindowState(windowState() & ~forcedStates);
+        settle();
     });
 }
 
