@@ -353,13 +353,15 @@ struct FakeWindowManager
 void tst_X11::shownAgainOnceWithdrawn_data()
 {
     QTest::addColumn<bool>("running");
-    // What the window manager does with the hidden window's WM_STATE, 300 ms after the hide:
-    // "remove", "withdraw" (sets it to Withdrawn), "keep" (never lets go).
-    QTest::addColumn<QString>("letGo");
-    QTest::newRow("WM_STATE removed") << true << QStringLiteral("remove");
-    QTest::newRow("WM_STATE set to Withdrawn") << true << QStringLiteral("withdraw");
-    QTest::newRow("a window manager that never lets go") << true << QStringLiteral("keep");
-    QTest::newRow("no window manager") << false << QStringLiteral("keep");
+    // What the window manager does with the hidden window's WM_STATE, one step every 300 ms:
+    // "normal" (it handled the map that ended the minimise), "remove", "withdraw" (sets it to
+    // Withdrawn). With no step that lets go, it never does.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("WM_STATE removed") << true << QStringList {"remove"};
+    QTest::newRow("WM_STATE set to Withdrawn") << true << QStringList {"withdraw"};
+    QTest::newRow("Normal first, then removed") << true << QStringList {"normal", "remove"};
+    QTest::newRow("a window manager that never lets go") << true << QStringList {"normal"};
+    QTest::newRow("no window manager") << false << QStringList {};
 }
 
 void tst_X11::shownAgainOnceWithdrawn()
@@ -367,7 +369,7 @@ void tst_X11::shownAgainOnceWithdrawn()
     // A window hidden to be shown anew is shown once the window manager has let go of it, not
     // before; where none runs, at once; and where one never lets go, still, a moment later.
     QFETCH(bool, running);
-    QFETCH(QString, letGo);
+    QFETCH(QStringList, steps);
     FakeWindowManager windowManager(running);
     QWindow window;
     window.create();
@@ -379,12 +381,16 @@ void tst_X11::shownAgainOnceWithdrawn()
         QVERIFY(called);
         return;
     }
-    QTest::qWait(300);
-    QVERIFY2(!called, "called while the window manager still held the window");
-    if (letGo == u"remove")
-        windowManager.removeState(window);
-    else if (letGo == u"withdraw")
-        windowManager.setState(window, 0);
+    for (const QString &step : steps) {
+        QTest::qWait(300);
+        QVERIFY2(!called, "called while the window manager still held the window");
+        if (step == u"normal")
+            windowManager.setState(window, 1);
+        else if (step == u"remove")
+            windowManager.removeState(window);
+        else if (step == u"withdraw")
+            windowManager.setState(window, 0);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(called, 5000);
 }
 
