@@ -14,9 +14,6 @@ namespace os {
 /// Sleeps until `milliseconds` from now have passed, resuming after signals.
 void sleepFor(std::uint32_t milliseconds);
 
-/// The directory that holds the running program, or "" when it cannot be told.
-std::string executableDirectory();
-
 /// Call before the application object exists. Picks the window system where the system offers
 /// more than one, then returns "" when it can be reached, else one line saying which one cannot.
 std::string prepareWindowSystem();

@@ -22,34 +22,6 @@ void sleepFor(std::uint32_t milliseconds)
         std::this_thread::sleep_until(deadline);
 }
 
-std::string executableDirectory()
-{
-    // In UTF-8, as the other systems give it; a path longer than MAX_PATH is asked for again.
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        if (path.size() >= 32768)
-            return {};
-        path.resize(path.size() * 2);
-    }
-    const std::size_t separator = path.find_last_of(L"\\/");
-    if (separator == std::wstring::npos)
-        return {};
-    path.resize(separator == 2 && path[1] == L':' ? 3 : separator); // "C:\" keeps its separator
-    const int bytes = WideCharToMultiByte(
-        CP_UTF8, 0, path.data(), int(path.size()), nullptr, 0, nullptr, nullptr);
-    std::string directory(std::size_t(bytes), '\0');
-    WideCharToMultiByte(
-        CP_UTF8, 0, path.data(), int(path.size()), directory.data(), bytes, nullptr, nullptr);
-    return directory;
-}
-
 std::string prepareWindowSystem()
 {
     // Windows has one window system, and a program runs on a desktop.

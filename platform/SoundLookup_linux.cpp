@@ -1,18 +1,38 @@
 #include "platform/SoundLookup_linux.h"
 
-#include "platform/Os.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <climits>
+#include <string>
+
+#include <unistd.h>
+
 namespace soundlookup {
+
+namespace {
+
+// The directory that holds the running program, or "" when it cannot be told. The kernel's
+// link, not Qt's application path: the lookup also runs where no application object exists.
+std::string executableDirectory()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return {};
+    const std::string file(path, std::size_t(length));
+    const std::size_t slash = file.rfind('/');
+    return slash == std::string::npos ? std::string() : file.substr(0, slash == 0 ? 1 : slash);
+}
+
+} // namespace
 
 QStringList searchDirectories()
 {
     QStringList directories {QDir::currentPath()};
     // A path is bytes in the file system's encoding, whatever the locale says of text.
-    const QString programDirectory = QFile::decodeName(os::executableDirectory().c_str());
+    const QString programDirectory = QFile::decodeName(executableDirectory().c_str());
     if (!programDirectory.isEmpty()) {
         directories << programDirectory;
         directories << QDir::cleanPath(

@@ -33,7 +33,6 @@ class tst_Os : public QObject
 private Q_SLOTS:
     void libraries_data();
     void libraries();
-    void executableDirectory();
     void sleepForLastsItsTime();
     void endProcessSkipsTheTeardown();
 #ifdef Q_OS_LINUX
@@ -78,14 +77,6 @@ void tst_Os::libraries()
     QCOMPARE(os::findSymbol(opened, entry.constData()) != nullptr, found);
     // Opened again, the same library.
     QCOMPARE(os::openLibrary(library.constData()), opened);
-}
-
-void tst_Os::executableDirectory()
-{
-    const QString directory = QString::fromStdString(os::executableDirectory());
-    QVERIFY(!directory.isEmpty());
-    QCOMPARE(QDir(directory).canonicalPath(),
-        QDir(QCoreApplication::applicationDirPath()).canonicalPath());
 }
 
 void tst_Os::sleepForLastsItsTime()
