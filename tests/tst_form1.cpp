@@ -178,9 +178,15 @@ void tst_Form1::forcedStateGoesBack_data()
 void tst_Form1::forcedStateGoesBack()
 {
     // As when a window manager maximises, minimises, fills the screen with or resizes the window
-    // anyway.
+    // anyway. A minimised window comes back active, even from behind another one.
     QFETCH(Qt::WindowStates, forced);
     QFETCH(QSize, resizedTo);
+    QWidget other;
+    if (forced & Qt::WindowMinimized) {
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+    }
     QWindow *window = m_window->form->windowHandle();
     window->setWindowStates(forced);
     if (resizedTo.isValid())
