@@ -26,33 +26,28 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/prelude.sh"
 need_tools xdotool wmctrl dbus-daemon dbus-send orca pulseaudio pactl script flock pgrep
 # Orca runs once per user: it will not start while any other process of the user is named orca
-# ("Another screen reader process is already running for this session"). Copies of this test
-# running side by side, from any checkout, take turns on a lock on Orca's program file, which
-# they all share; a screen reader of the user's own is left alone and the test skipped. flock
-# holds the lock for the whole test, and none of the processes the test starts: one left behind
-# by a copy that was killed would keep every later copy waiting.
-if [[ -z ${DICE_ORCA_TURN:-} ]]; then
+# ("Another screen reader process is already running for this session"); it looks with pgrep.
+# Where it can, the test runs in namespaces of its own (processes, mounts, network, and a /tmp of
+# its own: tests/support/desktop_session.sh), where Orca sees no other Orca and the X servers no
+# other X server, and copies of it run side by side. Elsewhere copies take turns on a lock on
+# Orca's program file, which they all share; a screen reader of the user's own is left alone and
+# the test skipped. flock holds the lock for the whole test, and none of the processes the test
+# starts: one left behind by a copy that was killed would keep every later copy waiting. GNOME
+# Shell's Xwayland always takes display :0 (and :1 for the shell's own services), which the
+# machine's own X server may hold: it runs only in namespaces of its own.
+source "$here/support/desktop_session.sh"
+if [[ -z ${DICE_ORCA_TURN:-} ]] && ! desktop_isolation_possible; then
+    [[ $session != gnome-shell ]] ||
+        { echo "skipped: no namespaces of its own for GNOME Shell's Xwayland"; exit 77; }
     status=0
-    DICE_ORCA_TURN=1 flock --close -w 150 -E 75 "$(command -v orca)" "$0" "$@" || status=$?
+    DICE_ORCA_TURN=lock flock --close -w 150 -E 75 "$(command -v orca)" "$0" "$@" || status=$?
     ((status != 75)) || fail "another copy of this test held Orca for 150 s"
     exit "$status"
 fi
+[[ ${DICE_ORCA_TURN:-} == lock ]] || desktop_isolate "$0" "$@"
 case $session in
 openbox) need_tools Xvfb openbox ;;
-gnome-shell)
-    need_tools gnome-shell gdbus unshare
-    # Its Xwayland always takes display :0 (and :1 for the shell's own services), which the
-    # machine's own X server may hold: the test runs in a network namespace of its own, which
-    # holds the abstract X sockets, with a /tmp/.X11-unix of its own.
-    if [[ -z ${DICE_OWN_X_SOCKETS:-} ]]; then
-        if ! unshare --mount --net --propagation private true 2>/dev/null; then
-            echo "skipped: no namespaces of its own for GNOME Shell's Xwayland (needs root)"
-            exit 77
-        fi
-        DICE_OWN_X_SOCKETS=1 exec unshare --mount --net --propagation private "$0" "$@"
-    fi
-    mount -t tmpfs -o mode=1777 none /tmp/.X11-unix
-    ;;
+gnome-shell) need_tools gnome-shell gdbus ;;
 *) fail "no such session: $session" ;;
 esac
 # The Python that Orca runs on, which has its accessibility module.
@@ -62,7 +57,6 @@ if [[ ! -x "$launcher" ]] || ! "$python" -c 'import pyatspi' 2>/dev/null; then
     exit 77
 fi
 source "$here/support/x_session.sh"
-source "$here/support/gnome_shell.sh"
 
 if own=$(pgrep -u "$(id -u)" -x orca); then
     echo "skipped: Orca already runs for this user (pid $(paste -sd, - <<<"$own")), and it runs once per user"

@@ -45,6 +45,14 @@ desktop_log=""
 # in, less X's files) and abstract sockets of its own: any display number is free there, and
 # nothing of the session can reach the host's X servers or their lock files. The namespace of
 # processes makes sure that nothing the session started outlives the script.
+desktop_isolation_user=()
+((EUID == 0)) || desktop_isolation_user=(--user --map-root-user)
+# Whether desktop_isolate can make the namespaces here.
+desktop_isolation_possible() {
+    command -v unshare >/dev/null &&
+        unshare "${desktop_isolation_user[@]}" --net --mount --pid --fork --mount-proc true 2>/dev/null
+}
+
 desktop_isolate() {
     local script=$1 status=0 inner_pid="" pid
     shift
@@ -56,9 +64,8 @@ desktop_isolate() {
         return 0
     fi
     need_tools unshare dbus-daemon
-    local user=()
-    ((EUID == 0)) || user=(--user --map-root-user)
-    if ! unshare "${user[@]}" --net --mount --pid --fork --mount-proc true 2>/dev/null; then
+    local user=("${desktop_isolation_user[@]}")
+    if ! desktop_isolation_possible; then
         echo "skipped: no namespaces of its own for the test (unshare failed)"
         exit 77
     fi
