@@ -169,11 +169,17 @@ CONF
     children+=($!)
     gnome_shell_unstick "${children[-1]}" >>"$work/shell.log" 2>&1 &
     children+=($!)
-    shell_eval() {
+    # shell_eval CODE: runs it, and succeeds once the shell has run it. shell_true EXPRESSION:
+    # whether it is true in the shell.
+    shell_reply() {
         gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
-            --method org.gnome.Shell.Eval "$1" 2>/dev/null | grep -q "^(true,"
+            --method org.gnome.Shell.Eval "$1" 2>/dev/null
     }
-    wait_until 60 shell_eval "global.testKey !== undefined" \
+    shell_eval() { [[ "$(shell_reply "$1")" == "(true, "* ]]; }
+    shell_true() { [[ "$(shell_reply "$1")" == "(true, 'true')" ]]; }
+    # Started: with its start-up over, which moves the focus (under load, and when the watch
+    # above had to end a stuck fork, seconds later), and the test's keys made.
+    wait_until 60 shell_true "global.testKey !== undefined && !Main.layoutManager._startingUp" \
         || fail "GNOME Shell did not start with the test's keys"
     xauthority() { compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*"; }
     wait_until 30 xauthority >/dev/null || fail "GNOME Shell did not start its Xwayland"
