@@ -7,10 +7,9 @@
 # JavaScript, which runs in the forked child. When another thread of the shell held the lock of
 # GLib's type system at the moment of the fork, the child waits for it forever, and the shell
 # waits forever for the child's exec: its start-up never ends, and it no longer answers SIGTERM.
-# Under load this stops about one start in fifty. A child still running the shell's own
-# executable after 10 s is such a fork (a fork that goes on to exec does so within
-# milliseconds). Ended, it closes its end of the pipe the shell waits on, and the shell goes on
-# as after a spawn whose program ended at once.
+# It is rare, and less rare under load. A child still running the shell's own executable after
+# 10 s is such a fork (a fork that goes on to exec does so at once). Ended, it closes its end of
+# the pipe the shell waits on, and the shell goes on as after a spawn whose program ended at once.
 
 if [[ -z ${dice_gnome_shell_loaded:-} ]]; then
 dice_gnome_shell_loaded=1
