@@ -101,7 +101,11 @@ void keepOff(QWindow *window)
     const std::vector<xcb_atom_t> before = atoms;
     // Except those only the window manager sets, which a window withdrawn while minimised can
     // still carry: asked for at the next map, they keep the shown window marked as hidden.
-    std::erase_if(atoms, [&](xcb_atom_t a) { return a == hidden || a == focused; });
+    const xcb_atom_t windowManagers[] = {hidden, focused};
+    std::erase_if(atoms, [&windowManagers](xcb_atom_t a) {
+        return std::find(std::begin(windowManagers), std::end(windowManagers), a)
+            != std::end(windowManagers);
+    });
     // Off the taskbar only where that costs the window no place in the window switcher.
     const xcb_window_t named = checkWindow(connection, rootOf(connection, id), check);
     if (named != XCB_WINDOW_NONE
