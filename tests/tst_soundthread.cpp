@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -20,11 +21,22 @@ void prepareNothing() { }
 
 void playAndHangInClose(SoundThread::Cue &cue)
 {
+    {
+        // Counted before the roll hears of it, which may look at once.
+        const std::lock_guard lock(workMutex);
+        ++cuesPlayed;
+    }
     cue.setLength({});
     cue.report(SoundThread::Outcome::Played);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::unique_lock lock(workMutex);
-    ++cuesPlayed;
     workChanged.wait(lock, [] { return !closeHangs; });
+}
+
+int played()
+{
+    const std::lock_guard lock(workMutex);
+    return cuesPlayed;
 }
 
 } // namespace
@@ -79,7 +91,7 @@ void tst_SoundThread::rollsGoOnWhileTheThreadHangs()
             QTest::qWait(20); // the thread is letting the hung cue go
     }
     QCOMPARE(again, Outcome::Played);
-    QCOMPARE(cuesPlayed, 2);
+    QCOMPARE(played(), 2);
 }
 
 QTEST_GUILESS_MAIN(tst_SoundThread)
