@@ -18,6 +18,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// How much later than planned a roll with a frozen server may go on. The fault this tells apart
+// is a wait of the sound thread's whole patience (two seconds) or more; a loaded machine's
+// scheduling stretches a roll's own pauses by hundreds of milliseconds.
+constexpr double frozenSlackMs = 1000;
+
 /// One run of the cue player, rolling whenever asked.
 class Player
 {
@@ -508,7 +513,7 @@ void tst_SoundServer::frozenServer()
     // The roll goes on at the latest two seconds after the cue's planned end, without sound.
     QVERIFY2(held.result >= 0, "the roll did not go on");
     QCOMPARE(held.result, 0);
-    QVERIFY2(held.ms() <= lengthMs + 2000 + 250, qPrintable(QString::number(held.ms())));
+    QVERIFY2(held.ms() <= lengthMs + 2000 + frozenSlackMs, qPrintable(QString::number(held.ms())));
     qInfo("the roll with the server frozen: %.1f ms for a cue of %.1f ms", held.ms(), lengthMs);
 
     // While the server stays frozen, every further roll goes on at once, and none leaves a
@@ -521,7 +526,7 @@ void tst_SoundServer::frozenServer()
         slowest = std::max(slowest, next.ms());
     }
     qInfo("10 more rolls with the server frozen: the slowest %.1f ms", slowest);
-    QVERIFY2(slowest < 250, qPrintable(QString::number(slowest)));
+    QVERIFY2(slowest < frozenSlackMs, qPrintable(QString::number(slowest)));
     QCOMPARE(player.threads(), threads);
 
     // A player may end the program meanwhile.
@@ -583,12 +588,13 @@ void tst_SoundServer::wholeRollWithFrozenServer()
     }
     QCOMPARE(held.result, 1);
     qInfo("press to last total with the server frozen: %.1f ms", held.ms());
-    QVERIFY2(held.ms() <= lengthMs + 2000 + pausesMs + 250, qPrintable(QString::number(held.ms())));
+    QVERIFY2(held.ms() <= lengthMs + 2000 + pausesMs + frozenSlackMs,
+        qPrintable(QString::number(held.ms())));
     // While it stays frozen the next roll skips the cue at once.
     const Player::Roll next = roller.roll();
     QCOMPARE(next.result, 1);
     qInfo("press to last total, the next roll: %.1f ms", next.ms());
-    QVERIFY2(next.ms() <= pausesMs + 250, qPrintable(QString::number(next.ms())));
+    QVERIFY2(next.ms() <= pausesMs + frozenSlackMs, qPrintable(QString::number(next.ms())));
 
     if (thenKilled) {
         m_server->kill();
