@@ -12,6 +12,10 @@ dice_test(soundthread LIBS platform)
 dice_test(form1 LIBS window)
 set_tests_properties(form1 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 
+# The tests' watch on GNOME Shell's forks, on a stand-in for the shell.
+add_test(NAME gnome_shell_watch COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/gnome_shell_watch.sh)
+set_tests_properties(gnome_shell_watch PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
 # Asked to end while away: minimised out of sight and waiting to be mapped anew.
 add_executable(wm_state support/wm_state.cpp)
 target_link_libraries(wm_state PRIVATE PkgConfig::XCB)

@@ -17,8 +17,9 @@ dice_gnome_shell_loaded=1
 gnome_shell_unstick() {
     local shell=$1 executable child
     local -A polls=()
-    executable=$(readlink "/proc/$shell/exe") || return 0
     while kill -0 "$shell" 2>/dev/null; do
+        # Read each time: started from a shell script, PID runs the script's shell until its exec.
+        executable=$(readlink "/proc/$shell/exe" 2>/dev/null) || return 0
         for child in $(cat "/proc/$shell/task/"*/children 2>/dev/null || true); do
             [[ "$(readlink "/proc/$child/exe" 2>/dev/null)" == "$executable" ]] || continue
             polls[$child]=$((${polls[$child]:-0} + 1))
