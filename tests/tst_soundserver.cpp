@@ -191,7 +191,7 @@ void tst_SoundServer::init()
 void tst_SoundServer::cleanup()
 {
     // A frozen server, a muted or suspended sink is not left to the next test.
-    QVERIFY(m_server->thaw());
+    QVERIFY2(m_server->thaw(), qPrintable(m_server->processStates()));
     if (m_server->running()) {
         m_server->pactl(
             {QStringLiteral("set-sink-mute"), QStringLiteral("dice-null"), QStringLiteral("0")});
@@ -540,7 +540,7 @@ void tst_SoundServer::frozenServer()
         QString error;
         QVERIFY2(m_server->start(&error), qPrintable(error));
     } else {
-        QVERIFY(m_server->thaw());
+        QVERIFY2(m_server->thaw(), qPrintable(m_server->processStates()));
     }
     // A while later, as a player rolls again, the cue is heard once more, whole and on time.
     std::this_thread::sleep_for(1s);
@@ -601,7 +601,7 @@ void tst_SoundServer::wholeRollWithFrozenServer()
         QString error;
         QVERIFY2(m_server->start(&error), qPrintable(error));
     } else {
-        QVERIFY(m_server->thaw());
+        QVERIFY2(m_server->thaw(), qPrintable(m_server->processStates()));
     }
     // A player who rolls again a moment later gets a normal roll with its sound: the cue heard
     // whole, and the roll as long as ever, nothing left over from the cue given up on.

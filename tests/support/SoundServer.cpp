@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -236,6 +237,21 @@ bool SoundServer::running() const
             return false;
     }
     return true;
+}
+
+QString SoundServer::processStates() const
+{
+    QStringList states;
+    for (const auto &process : m_processes) {
+        const QString name = QFileInfo(process->program()).fileName();
+        if (process->state() != QProcess::NotRunning)
+            states << name + QStringLiteral(" running");
+        else if (process->exitStatus() == QProcess::CrashExit)
+            states << name + QStringLiteral(" ended by a signal");
+        else
+            states << name + QStringLiteral(" ended with status %1").arg(process->exitCode());
+    }
+    return states.join(QStringLiteral(", "));
 }
 
 void SoundServer::signalServer(int signal) const

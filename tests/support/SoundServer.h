@@ -37,6 +37,9 @@ public:
     /// Stops the server in order.
     void stop();
     bool running() const;
+    /// Each process of the server and its state ("pipewire running, wireplumber ended by signal
+    /// 9, ..."), for a failure to name.
+    QString processStates() const;
     /// Holds every process of the server still (SIGSTOP), as a hung server: its sockets accept
     /// connections and answer nothing.
     void freeze();
