@@ -26,7 +26,8 @@ print("other program", "still running" if other.poll() is None else "ended", flu
 other.kill()
 ' >"$work/shell" 2>&1) &
 shell=$!
-at_exit 'kill "$shell" 2>/dev/null || true'
+# The stand-in's children too, on every way out: a stuck fork the watch missed stays otherwise.
+at_exit 'pkill -KILL -P "$shell" 2>/dev/null; kill "$shell" 2>/dev/null || true'
 gnome_shell_unstick "$shell" 2>"$work/watch" &
 watch=$!
 at_exit 'kill "$watch" 2>/dev/null || true'
