@@ -44,6 +44,21 @@ private:
 
 namespace {
 constexpr int rate = 22050;
+
+// The player's environment with 1 GiB of address space, or under AddressSanitizer (which reserves
+// far more) a 1 GiB limit on one allocation: a file claiming more than that cannot be read whole.
+QProcessEnvironment withOneGiB()
+{
+    QProcessEnvironment limited;
+#if defined(__SANITIZE_ADDRESS__)
+    limited.insert("ASAN_OPTIONS",
+        qEnvironmentVariable("ASAN_OPTIONS")
+            + ":max_allocation_size_mb=1024:allocator_may_return_null=1");
+#else
+    limited.insert("DICE_ADDRESS_SPACE", QString::number(1 << 30));
+#endif
+    return limited;
+}
 }
 
 void tst_Module1::programDirectoryBeyondAscii()
@@ -241,13 +256,7 @@ void tst_Module1::unplayable()
     if (kind == "beyond 2 GiB") {
         QFile huge(path);
         QVERIFY(huge.resize((qint64(1) << 31) + 44)); // sparse: it takes no room on the disk
-#if defined(__SANITIZE_ADDRESS__)
-        limited.insert("ASAN_OPTIONS",
-            qEnvironmentVariable("ASAN_OPTIONS")
-                + ":max_allocation_size_mb=1024:allocator_may_return_null=1");
-#else
-        limited.insert("DICE_ADDRESS_SPACE", QString::number(1 << 30));
-#endif
+        limited = withOneGiB();
     }
     const bool asNobody = kind == "unreadable";
     if (asNobody) {
@@ -276,15 +285,7 @@ void tst_Module1::chunkClaimingMoreThanTheFile()
     const QByteArray content = regression.readAll();
     QCOMPARE(qFromLittleEndian<quint32>(content.constData() + 40), 0xffffa832u);
     writeCue(dir, content);
-    QProcessEnvironment limited;
-#if defined(__SANITIZE_ADDRESS__)
-    limited.insert("ASAN_OPTIONS",
-        qEnvironmentVariable("ASAN_OPTIONS")
-            + ":max_allocation_size_mb=1024:allocator_may_return_null=1");
-#else
-    limited.insert("DICE_ADDRESS_SPACE", QString::number(1 << 30));
-#endif
-    const Played played = play(dir.path(), "HAR233.WAV", limited);
+    const Played played = play(dir.path(), "HAR233.WAV", withOneGiB());
     QCOMPARE(played.result, 1);
     QCOMPARE(played.stderrText, QByteArray());
 }
