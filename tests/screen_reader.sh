@@ -186,15 +186,21 @@ CONF
     export DISPLAY=:0 XAUTHORITY=$(xauthority | head -1)
     key_down() { shell_eval "global.testKey('$1', true)" || fail "GNOME Shell took no key $1"; }
     key_up() { shell_eval "global.testKey('$1', false)" || fail "GNOME Shell took no key $1"; }
+    # A key's press and release go in one call, as a player's key goes down and up: pressed
+    # in one call and released in the next, a key held past the repeat delay while the machine
+    # is busy repeats, and one Tab moves the focus twice.
     keys() {
-        local key chord i
+        local key chord i code=""
         for key in "$@"; do
             IFS=+ read -r -a chord <<<"$key"
             chord=("${chord[@]/#shift/Shift_L}")
             chord=("${chord[@]/#ctrl/Control_L}")
-            for ((i = 0; i < ${#chord[@]}; i++)); do key_down "${chord[i]}"; done
-            for ((i = ${#chord[@]} - 1; i >= 0; i--)); do key_up "${chord[i]}"; done
+            for ((i = 0; i < ${#chord[@]}; i++)); do code+="global.testKey('${chord[i]}', true);"; done
+            for ((i = ${#chord[@]} - 1; i >= 0; i--)); do
+                code+="global.testKey('${chord[i]}', false);"
+            done
         done
+        shell_eval "$code" || fail "GNOME Shell took no keys $*"
     }
     # The first key of the virtual keyboard reaches no window.
     keys Shift_L
