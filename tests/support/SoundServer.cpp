@@ -154,12 +154,8 @@ bool SoundServer::start(QString *error)
     QDir(QDir(m_root.path()).filePath(QStringLiteral("state"))).removeRecursively();
     const QDir runtime(QDir(m_root.path()).filePath(QStringLiteral("runtime")));
     auto fail = [&](const QString &why) {
-        if (error) {
-            QFile log(QDir(m_root.path()).filePath(QStringLiteral("server.log")));
-            log.open(QIODevice::ReadOnly);
-            *error = why + QStringLiteral("; the server's log ends:\n")
-                + QString::fromLocal8Bit(log.readAll().right(2000));
-        }
+        if (error)
+            *error = why + QStringLiteral("; the server's log ends:\n") + logEnd();
         kill();
         return false;
     };
@@ -228,8 +224,27 @@ bool SoundServer::stepWithKeepAlive()
     return waitFor([&] { return sinkState() == QLatin1String("RUNNING"); }, 10'000);
 }
 
+void SoundServer::noteEnded() const
+{
+    // QProcess learns that a process has ended from its event loop or in a wait, and these
+    // tests run no event loop: a server process that died would still be "running".
+    for (const auto &process : m_processes) {
+        if (process->state() == QProcess::Running)
+            process->waitForFinished(0);
+    }
+}
+
+QString SoundServer::logEnd() const
+{
+    QFile log(QDir(m_root.path()).filePath(QStringLiteral("server.log")));
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(log.readAll().right(2000));
+}
+
 bool SoundServer::running() const
 {
+    noteEnded();
     if (m_processes.empty())
         return false;
     for (const auto &process : m_processes) {
@@ -241,17 +256,24 @@ bool SoundServer::running() const
 
 QString SoundServer::processStates() const
 {
+    noteEnded();
     QStringList states;
     for (const auto &process : m_processes) {
         const QString name = QFileInfo(process->program()).fileName();
-        if (process->state() != QProcess::NotRunning)
+        if (process->state() != QProcess::NotRunning) {
             states << name + QStringLiteral(" running");
-        else if (process->exitStatus() == QProcess::CrashExit)
-            states << name + QStringLiteral(" ended by a signal");
-        else
+        } else if (process->exitStatus() == QProcess::CrashExit) {
+            // Qt keeps the signal's number as the exit code.
+            states << name
+                    + QStringLiteral(" ended by signal %1 (%2)")
+                          .arg(process->exitCode())
+                          .arg(QString::fromLocal8Bit(::strsignal(process->exitCode())));
+        } else {
             states << name + QStringLiteral(" ended with status %1").arg(process->exitCode());
+        }
     }
-    return states.join(QStringLiteral(", "));
+    return states.join(QStringLiteral(", ")) + QStringLiteral("; the server's log ends:\n")
+        + logEnd();
 }
 
 void SoundServer::signalServer(int signal) const

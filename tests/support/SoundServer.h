@@ -38,7 +38,7 @@ public:
     void stop();
     bool running() const;
     /// Each process of the server and its state ("pipewire running, wireplumber ended by signal
-    /// 9, ..."), for a failure to name.
+    /// 9 (Killed), ..."), then the end of the server's log, for a failure to name.
     QString processStates() const;
     /// Holds every process of the server still (SIGSTOP), as a hung server: its sockets accept
     /// connections and answer nothing.
@@ -58,6 +58,8 @@ private:
     bool startProcess(const QString &program, const QStringList &arguments);
     bool waitFor(const std::function<bool()> &ready, int milliseconds) const;
     void signalServer(int signal) const;
+    void noteEnded() const;
+    QString logEnd() const;
     bool stepWithKeepAlive();
 
     const Kind m_kind;
