@@ -124,10 +124,15 @@ bool SoundServer::startProcess(const QString &program, const QStringList &argume
     process->setStandardOutputFile(
         QDir(m_root.path()).filePath(QStringLiteral("server.log")), QIODevice::Append);
     // A test killed from outside (a ctest timeout) takes its servers with it, frozen or not.
+    // Each server process is a process group of its own: the kernel hangs up (SIGHUP) every
+    // process of a group that is left without a parent in another group while one of them is
+    // stopped, and the test's own group is left so whenever the shell that started it ends
+    // first (a job in the background). A frozen server would then die, as no hung server does.
     process->setChildProcessModifier([parent = ::getpid()] {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(1);
+        ::setpgid(0, 0);
     });
     process->start(program, arguments);
     if (!process->waitForStarted(5000))
