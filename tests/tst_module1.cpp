@@ -320,7 +320,9 @@ void tst_Module1::noAudioDevice()
     QFETCH(QString, driver);
     QFETCH(QString, device);
     QTemporaryDir dir;
-    writeCue(dir, waveFile(patternSamples(rate), rate));
+    // Three seconds: a call that waits the cue out anyway takes at least that, and loading and
+    // giving up on ALSA takes up to a second under the sanitizers on a busy machine.
+    writeCue(dir, waveFile(patternSamples(3 * rate), rate));
     QProcessEnvironment env;
     env.insert("SDL_AUDIODRIVER", driver);
     if (!device.isEmpty())
@@ -330,7 +332,7 @@ void tst_Module1::noAudioDevice()
 
     QCOMPARE(played.result, 0);
     QCOMPARE(played.stderrText, QByteArray());
-    QVERIFY2(played.ms < 1000, qPrintable(QString::number(played.ms)));
+    QVERIFY2(played.ms < 2000, qPrintable(QString::number(played.ms)));
 }
 
 void tst_Module1::lookupOrder()
