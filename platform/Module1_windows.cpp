@@ -22,7 +22,8 @@ std::int32_t PlaySoundA(const char *name, std::uint32_t module, std::uint32_t fl
     if (!play)
         return 0;
     // With no flag the call is synchronous and the system resolves the name: a sound of that
-    // name in the registry, else a file of that name, looked for in the working directory first.
+    // name in the registry, else a file of that name, looked for in the program's folder first
+    // and then in the working directory.
     return play(name, reinterpret_cast<HMODULE>(std::uintptr_t(module)), DWORD(flags)) ? 1 : 0;
 }
 

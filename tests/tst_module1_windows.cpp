@@ -95,6 +95,8 @@ void tst_Module1Windows::playsFoundFileToItsEnd_data()
     QTest::addRow("in the working directory, other case") << "har233.wav" << false << 1;
     // As installed, and as the ZIP runs from a folder of the player's choice.
     QTest::addRow("beside the program") << "" << true << 2;
+    // The system's search order for a file named without a folder: the program's folder first.
+    QTest::addRow("in both: the program's own wins") << "HAR233.WAV" << true << 2;
 }
 
 void tst_Module1Windows::playsFoundFileToItsEnd()
