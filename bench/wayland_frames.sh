@@ -4,7 +4,7 @@
 # alike), and the gaps between the arrivals of each roll's ten frames read from weston's
 # WAYLAND_DEBUG=server log. Prints, as script/bench's figures:
 #
-#   wayland frames, weston: worst gap 104 ms of 30 rolls (least 99 ms, goal 85 to 115 ms)
+#   wayland frames, weston: worst gap W ms of ROLLS rolls (least L ms, goal LEAST to MOST ms)
 #
 # and exits 1 when a roll reached weston with other than ten frames, or a gap is off the goal.
 #

@@ -42,7 +42,7 @@ make_run_folders() {
 }
 
 # Leaks are checked, and the first finding of either sanitizer ends the test that made it, so
-# that ctest names it. libdbus's buffers, static for the life of the process, are suppressed.
+# that ctest names it. What tests/lsan.supp lists, leaks inside system libraries, is suppressed.
 sanitizer_env=(
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

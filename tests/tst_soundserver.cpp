@@ -149,7 +149,8 @@ private:
     void writeCue(const QTemporaryDir &directory, const QByteArray &file);
     /// Records the sink at the file's rate and channel count; fails the test when it cannot.
     bool startRecording(MonitorRecorder &recorder);
-    /// Checks that the roll returned after the cue's length, and no more than 40 ms later.
+    /// Checks that the roll returned after the cue's length, and not so long after it that it
+    /// waited for something else.
     void checkDuration(const Player::Roll &roll, double lengthMs, const char *which);
     void checkHeard(const Sound &file, const MonitorRecorder &recorder, const Player::Roll &roll,
         const char *which);
@@ -222,8 +223,8 @@ bool tst_SoundServer::startRecording(MonitorRecorder &recorder)
 void tst_SoundServer::checkDuration(const Player::Roll &roll, double lengthMs, const char *which)
 {
     // Synchronous: never before the cue's length. How soon after it is measured by script/bench
-    // (its goal is 40 ms); here the roll must only not have waited for something else, such as
-    // the two seconds after which a device that takes no sound is given up.
+    // against its goal (bench/Goals.h); here the roll must only not have waited for something
+    // else, such as the two seconds after which a device that takes no sound is given up.
     QVERIFY2(roll.result >= 0, qPrintable(QStringLiteral("%1: no report").arg(which)));
     QVERIFY2(roll.ms() >= lengthMs && roll.ms() <= lengthMs + 250,
         qPrintable(QStringLiteral("%1: %2 ms for a cue of %3 ms")
@@ -252,9 +253,9 @@ void tst_SoundServer::checkHeard(
     QVERIFY2(heard.match.correlation >= 0.9, qPrintable(what));
     QVERIFY2(std::abs(heard.heardMs - heard.referenceMs) <= 20, qPrintable(what));
     // Played out, not merely handed over: the sink had played the file's last frame when the
-    // call returned. The recorder's time for a frame is as fine as the server's cycle, 5.3 ms
-    // on PipeWire here; a call that returns once the cue is merely with the server returns 15
-    // to 25 ms too early.
+    // call returned. The recorder's time for a frame is as fine as the server's cycle, so one
+    // cycle is allowed; a call that returns once the cue is merely with the server returns
+    // several cycles too early.
     QVERIFY2(heard.playedOutMs <= roll.ms() + 6, qPrintable(what));
     // And the last frames reached the sink at all.
     if (heard.tailHeard)
@@ -628,7 +629,7 @@ void tst_SoundServer::startUpLeavesTheServerAlone()
     program.start(QStringLiteral(DICE_PROGRAM), {});
     QVERIFY(program.waitForStarted());
     const QString pid = QString::number(program.processId());
-    // Long after the window is up (start-up takes some 50 ms).
+    // Long after the window is up, and after SDL has been loaded behind its first frame.
     std::this_thread::sleep_for(1500ms);
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     QVERIFY(maps.open(QIODevice::ReadOnly));
