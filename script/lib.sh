@@ -9,6 +9,10 @@
 #                             build's tests run in; "${sanitizer_env[@]}" holds it for env(1)
 #   ctest_total LOG           how many tests ctest counted in its output LOG
 #   ctest_failed LOG          the tests that failed in LOG, one a line: "name (Failed)"
+#   ctest_skipped LOG DIR     the tests that did not run, one a line: "name: reason", the reason
+#                             being the test's own "skipped: ..." line in DIR's LastTest.log
+#   ctest_counts LOG DIR      "N passed, N failed, N skipped" (ctest counts a skipped test as
+#                             passed; this does not)
 #
 # The shell tests have a prelude of their own (tests/support/prelude.sh): a script that starts X
 # sessions, as script/bench does, sources that one too.
@@ -62,6 +66,28 @@ ctest_total() {
 
 ctest_failed() {
     sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \(.*\)$/\1/p' "$1"
+}
+
+# ctest lists what did not run ("12 - name (Skipped)", "(Not Run)", "(Disabled)") before what
+# failed; the reason is in the test's own output, which ctest shows only for a failure.
+ctest_skipped() {
+    local log=$1 dir=$2 name kind reason
+    sed -n '/^The following tests did not run:/,/^[^[:space:]]/ s/^[[:space:]]*[0-9]* - \(.*\) (\(.*\))$/\1|\2/p' \
+        "$log" | while IFS='|' read -r name kind; do
+        reason=$(awk -v name="$name" '
+            $0 ~ "^[0-9]+/[0-9]+ Test: " { inside = (substr($0, index($0, ": ") + 2) == name) }
+            inside && /skipped: / { line = substr($0, index($0, "skipped: ") + 9) }
+            END { print line }' "$dir/Testing/Temporary/LastTest.log" 2>/dev/null)
+        echo "$name: ${reason:-${kind,,}, no reason given}"
+    done
+}
+
+ctest_counts() {
+    local total failed skipped
+    total=$(ctest_total "$1")
+    failed=$(ctest_failed "$1" | grep -c . || true)
+    skipped=$(ctest_skipped "$1" "$2" | grep -c . || true)
+    echo "$((${total:-0} - failed - skipped)) passed, $failed failed, $skipped skipped"
 }
 
 fi

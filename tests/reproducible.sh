@@ -36,13 +36,22 @@ done
 
 # Each build: the Debian packages, then the Windows program, installer and ZIP. The time stamps
 # come from the commit, which the scripts read themselves.
-build='script/deb build-deb >build.log 2>&1 || { cat build.log; exit 1; }
+build='export DICE_CACHE=$PWD/.cache
+script/deb build-deb >build.log 2>&1 || { cat build.log; exit 1; }
 if [[ -n $DICE_QT_MINGW ]]; then
     script/windows --no-tests >>build.log 2>&1 || { tail -n 40 build.log; exit 1; }
 fi'
 as_other=()
 other_user=$(id -un)
+other_qt=$qt
 if ((EUID == 0)); then
+    # A Qt for Windows unpacked or built into root's cache is closed to the other user: that
+    # build gets a copy of its own.
+    if [[ -d $qt ]]; then
+        other_qt=$other/qt-windows
+        cp -a "$qt" "$other_qt"
+        chown -R nobody:nogroup "$other_qt"
+    fi
     chown -R nobody:nogroup "$other/second"
     as_other=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     other_user=nobody
@@ -59,7 +68,7 @@ mkdir -p "$other/home"
 chown "$(stat -c %u:%g "$other/second")" "$other/home" "$other/tmp"
 (cd "$second" && "${as_other[@]}" env -u SOURCE_DATE_EPOCH TMPDIR="$other/tmp" HOME="$other/home" \
     USER="$other_user" \
-    LOGNAME="$other_user" TZ=Pacific/Kiritimati LC_ALL=C DICE_QT_MINGW="$qt" \
+    LOGNAME="$other_user" TZ=Pacific/Kiritimati LC_ALL=C DICE_QT_MINGW="$other_qt" \
     bash -euo pipefail -c "umask 077; $build")
 
 # The program file as shipped in the package, beside the artefacts.
