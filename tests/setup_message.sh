@@ -3,7 +3,9 @@
 # that names the commands to run as root (without recommendations, without a question), the
 # script the user ran, and that it is to be run again; status 1, and nothing installed. Run as
 # root, which becomes nobody for it; skipped otherwise, and where sudo is installed (nobody
-# would ask it) or nobody cannot read the checkout. The checkout's own debian/control is met on
+# would ask it). Where nobody cannot read the checkout (one under /root), it runs a copy of what
+# it needs of it, laid out as in the checkout, in a folder nobody can read. The checkout's own
+# debian/control is met on
 # a machine that has built the program; a copy of script/setup beside a debian/control that names
 # packages no machine has shows that building's and running's are read from that file.
 #
@@ -18,7 +20,18 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 ((EUID == 0)) || { echo "skipped: not root"; exit 77; }
 command -v sudo >/dev/null && { echo "skipped: sudo is installed"; exit 77; }
 as_nobody=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-"${as_nobody[@]}" test -r "$repo/script/setup" || { echo "skipped: nobody cannot read $repo"; exit 77; }
+copy=""
+trap 'rm -rf ${copy:+"$copy"} ${scratch:+"$scratch"}' EXIT
+if ! "${as_nobody[@]}" test -r "$repo/script/setup"; then
+    copy=$(mktemp -d /tmp/quellmark-dice-setup-message.XXXXXX) || exit 1
+    mkdir "$copy/script" "$copy/tests" "$copy/debian"
+    cp -p "$repo/script/setup" "$copy/script/"
+    cp -p "$repo/tests/setup_message.sh" "$copy/tests/"
+    cp -p "$repo/debian/control" "$copy/debian/"
+    chmod -R go+rX "$copy"
+    echo "nobody cannot read $repo: the test runs a copy of what it needs of it in $copy"
+    repo=$copy
+fi
 missing=quellmark-dice-no-such-package
 install="apt-get install -y --no-install-recommends $missing"
 
@@ -26,7 +39,6 @@ install="apt-get install -y --no-install-recommends $missing"
 # own, beside the substitutions and a relation that every machine meets. It is made in /tmp, not
 # in TMPDIR, whose run folder only root may enter, and removed at the end.
 scratch=$(mktemp -d /tmp/quellmark-dice-setup-message.XXXXXX) || exit 1
-trap 'rm -rf "$scratch"' EXIT
 mkdir "$scratch/script" "$scratch/debian"
 cp "$repo/script/setup" "$scratch/script/"
 cat >"$scratch/debian/control" <<'CONTROL'
