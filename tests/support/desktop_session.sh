@@ -47,10 +47,18 @@ desktop_log=""
 # processes makes sure that nothing the session started outlives the script.
 desktop_isolation_user=()
 ((EUID == 0)) || desktop_isolation_user=(--user --map-root-user)
+# unshare makes the new namespace's mounts private, and mounts /proc for its processes; where /
+# is not a mount point (in a chroot) it cannot, and support/private_mounts.sh does both.
+desktop_isolation_mounts=(--mount-proc --)
+if ((EUID == 0)) && ! mountpoint -q /; then
+    desktop_isolation_mounts=(--propagation unchanged -- "$desktop_support/private_mounts.sh")
+fi
 # Whether desktop_isolate can make the namespaces here.
+desktop_isolation_error=""
 desktop_isolation_possible() {
-    command -v unshare >/dev/null &&
-        unshare "${desktop_isolation_user[@]}" --net --mount --pid --fork --mount-proc true 2>/dev/null
+    command -v unshare >/dev/null || { desktop_isolation_error="no unshare"; return 1; }
+    desktop_isolation_error=$(unshare "${desktop_isolation_user[@]}" --net --mount --pid --fork \
+        "${desktop_isolation_mounts[@]}" true 2>&1)
 }
 
 desktop_isolate() {
@@ -66,12 +74,12 @@ desktop_isolate() {
     need_tools unshare dbus-daemon
     local user=("${desktop_isolation_user[@]}")
     if ! desktop_isolation_possible; then
-        echo "skipped: no namespaces of its own for the test (unshare failed)"
+        echo "skipped: no namespaces of its own for the test: ${desktop_isolation_error:-unshare failed}"
         exit 77
     fi
     make_work
-    dice_desktop_outer=$work unshare "${user[@]}" --net --mount --pid --fork --mount-proc \
-        --kill-child=SIGTERM -- "$BASH" "$script" "$@" &
+    dice_desktop_outer=$work unshare "${user[@]}" --net --mount --pid --fork --kill-child=SIGTERM \
+        "${desktop_isolation_mounts[@]}" "$BASH" "$script" "$@" &
     pid=$!
     # Ended from outside: the script inside gets the same end, to stop its session in order;
     # what then remains is ended by the kernel with the namespace.
