@@ -118,6 +118,9 @@ add_test(NAME unreachable_display COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/unreachabl
 # Without root, script/setup says in one line what to run as root and which script to run again.
 add_test(NAME setup_message COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/setup_message.sh)
 set_tests_properties(setup_message PROPERTIES SKIP_RETURN_CODE 77)
+# What script/test's summary reads of a ctest run: passed, failed, and skipped with its reason.
+add_test(NAME suite_summary COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/suite_summary.sh)
+set_tests_properties(suite_summary PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 
 # The cue through a real sound server that the test starts, PipeWire and PulseAudio, recorded at
 # the null sink's monitor.
