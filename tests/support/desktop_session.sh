@@ -146,6 +146,10 @@ desktop_session_common() {
     export HOME=$dir/home XDG_CONFIG_HOME=$dir/home/.config XDG_CACHE_HOME=$dir/home/.cache \
         XDG_DATA_HOME=$dir/home/.local/share
     mkdir -p -m 700 "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+    # KWin locks its Wayland session after a few idle minutes, and its locker then takes every
+    # key and click: a session of the tests never locks, whatever it waits for.
+    printf '[Daemon]\nAutolock=false\nLockOnResume=false\nTimeout=0\n' \
+        >"$XDG_CONFIG_HOME/kscreenlockerrc"
     if [[ -z ${XDG_RUNTIME_DIR:-} || ! -d $XDG_RUNTIME_DIR ]]; then
         export XDG_RUNTIME_DIR=$dir/runtime
         mkdir -m 700 "$XDG_RUNTIME_DIR"
@@ -226,6 +230,10 @@ gnome_start() {
     # The desktop's settings, which the shell and the programs' toolkits read alike: no
     # animations, so that each change of a window is whole as soon as the shell has made it.
     gsettings set org.gnome.desktop.interface enable-animations false || return 1
+    # Never idle, so never blanked or locked, however long a test waits.
+    gsettings set org.gnome.desktop.session idle-delay 0 || return 1
+    gsettings set org.gnome.desktop.screensaver lock-enabled false || return 1
+    gsettings set org.gnome.desktop.screensaver idle-activation-enabled false || return 1
     XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=GNOME NO_AT_BRIDGE=1 \
         desktop_spawn gnome-shell gnome-shell --wayland --headless --unsafe-mode \
         --virtual-monitor 1280x800 --wayland-display wayland-dice "${options[@]}"
