@@ -2,8 +2,8 @@
 # What a blind player hears: Orca, the screen reader, runs headless under Xvfb and openbox with a
 # session bus, the accessibility bus and a private PulseAudio (a null sink) for its speech, and
 # writes every utterance to its debug log as a line "SPEECH OUTPUT: '...'". The test drives the
-# real program from the keyboard and reads those lines: what is said at start and for each control
-# in the order of the Tab chain, each field's whole text after the keys that move, select and type
+# real program from the keyboard and reads those lines: what is said at start, for Orca's command
+# that reads the title bar and for "where am I", for each control in the order of the Tab chain, each field's whole text after the keys that move, select and type
 # in it, after a choice, and the total once a roll has settled: once, for
 # a roll, for a roll pressed again during itself, and never for a roll whose window is closed. A
 # listener on the accessibility bus counts how often the window tells the total meanwhile, as
@@ -281,8 +281,9 @@ start_program() {
     app=$!
     window=$(find_window '^Quellmark Dice Rolling System') || fail "the window did not appear"
 }
-# What Orca says when the window opens, as it always has.
-opening="Quellmark Dice Rolling System ã. | Number of dice panel. | Other number of dice, count text. | 10."
+# What Orca says when the window opens: the title, with the window's role as Orca names every
+# frame, the group and the count field.
+opening="Quellmark Dice Rolling System ã frame. | Number of dice panel. | Other number of dice, count text. | 10."
 # What Orca said of the window after the first FROM utterances. On GNOME, while Orca starts or
 # no window has the focus, it speaks what changes in the shell itself (the calendar selecting
 # today): what comes before the window's title there is the shell's, and is set aside, unless it
@@ -306,7 +307,8 @@ said_of_window() {
 # Presses KEY and checks that Orca then says EXPECTED (utterances joined by " | "), and nothing
 # else; the last utterance of EXPECTED ends the wait. A KEY of ctrl-held+KEY is pressed with Ctrl
 # held until Orca has spoken, as a player holds it: Orca takes a caret that moves after Ctrl is
-# up for a move by a character, and it asks the field something else.
+# up for a move by a character, and it asks the field something else. A KEY of orca+KEY is one of
+# Orca's own commands, KEY with Orca's modifier (Insert, in its desktop layout) held.
 press() {
     local key=$1 expected=$2 before last
     before=$(said)
@@ -314,6 +316,10 @@ press() {
     if [[ $key == ctrl-held+* ]]; then
         key_down Control_L
         keys "${key#ctrl-held+}"
+    elif [[ $key == orca+* ]]; then
+        key_down Insert
+        keys "${key#orca+}"
+        key_up Insert
     else
         keys "$key"
     fi
@@ -330,6 +336,13 @@ wait_for_speech "$before" "^[0-9]+\.$" || fail "Orca said nothing of the window"
 [[ "$(said_of_window "$before")" == "$opening" ]] \
     || fail "at start Orca said \"$(said_since "$before")\", not \"$opening\""
 echo "at start: $opening"
+
+# The window is a frame with the title as its name: Orca's command reads the title bar. "Where am
+# I" speaks the control that has the focus.
+press orca+KP_Enter "Quellmark Dice Rolling System ã"
+echo "read the title bar: Quellmark Dice Rolling System ã"
+press KP_Enter "return | Other number of dice, count text. | 10."
+echo "where am I: return | Other number of dice, count text. | 10."
 
 # Tab through every control, in the order of the Tab chain, back to where the focus started.
 tab_chain=(

@@ -58,6 +58,7 @@ private Q_SLOTS:
     void fieldCharacters();
     void announcement_data();
     void announcement();
+    void windowIsAFrame();
 
 private:
     QLineEdit *field(const QString &name) const { return m_window->find<QLineEdit>(name); }
@@ -350,6 +351,35 @@ void tst_Form1Accessibility::announcement()
     QAccessibleInterface *described
         = QAccessible::queryAccessibleInterface(m_window->find("Result"));
     QCOMPARE(described->role(), QAccessible::Notification);
+}
+
+// A screen reader reads a frame's name as the window's title bar, and finds the frame above every
+// control; a window described as a plain client area has no title bar to read.
+void tst_Form1Accessibility::windowIsAFrame()
+{
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window->form.get());
+    QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), m_window->form->windowTitle());
+    QVERIFY(window->state().active);
+    QVERIFY(!window->state().invisible);
+    QVERIFY(window->parent());
+    QCOMPARE(window->parent()->role(), QAccessible::Application);
+    // Every choice and field, and Roll, stand in it.
+    for (const char *name : {"KEz(1)", "Tip(0)", "Text1", "Text2", "Command1"}) {
+        QAccessibleInterface *control = QAccessible::queryAccessibleInterface(m_window->find(name));
+        while (control && control->parent() && control->parent()->role() != QAccessible::Window)
+            control = control->parent();
+        QVERIFY2(control && control->parent(), name);
+        QCOMPARE(control->parent()->object(), m_window->form.get());
+    }
+    // The window's events are a window's: activation goes with the active state.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!window->state().active);
+    m_window->form->activateWindow();
+    QTRY_VERIFY(window->state().active);
 }
 
 QTEST_MAIN(tst_Form1Accessibility)

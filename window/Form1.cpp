@@ -3,6 +3,7 @@
 #include "platform/MapRetry.h"
 #include "platform/Os.h"
 #include "platform/Taskbar.h"
+#include "window/AccessibleForm.h"
 #include "window/FormBuilder.h"
 #include "window/Layout.h"
 #include "window/Looks.h"
@@ -54,6 +55,7 @@ Form1::Form1(Services &services, QWidget *parent)
     , m_selection(*this, services)
     , m_roll(*this, services)
 {
+    AccessibleForm::install();
     const FormBuilder::Widgets built = FormBuilder::build(*this);
     m_rollButton = built.rollButton;
     m_dieChoices = built.dieChoices;
