@@ -3,8 +3,9 @@
 # session bus, the accessibility bus and a private PulseAudio (a null sink) for its speech, and
 # writes every utterance to its debug log as a line "SPEECH OUTPUT: '...'". The test drives the
 # real program from the keyboard and reads those lines: what is said at start, for Orca's command
-# that reads the title bar and for "where am I", for each control in the order of the Tab chain, each field's whole text after the keys that move, select and type
-# in it, after a choice, and the total once a roll has settled: once, for
+# that reads the title bar and for "where am I", for each control in the order of the Tab chain,
+# each field's whole text after the keys that move, select and type in it, for each arrow key in
+# each group of choices, and the total once a roll has settled: once, for
 # a roll, for a roll pressed again during itself, and never for a roll whose window is closed. A
 # listener on the accessibility bus counts how often the window tells the total meanwhile, as
 # Orca merges what queues up while the program is busy in a roll.
@@ -344,26 +345,13 @@ echo "read the title bar: Quellmark Dice Rolling System ã"
 press KP_Enter "return | Other number of dice, count text. | 10."
 echo "where am I: return | Other number of dice, count text. | 10."
 
-# Tab through every control, in the order of the Tab chain, back to where the focus started.
+# Tab through every stop, in the order of the Tab chain, back to where the focus started: each
+# group is one stop, at its selected choice.
 tab_chain=(
-    "Other number of dice. | not selected radio button"
-    "7 dice. | not selected radio button"
-    "6 dice. | not selected radio button"
-    "5 dice. | not selected radio button"
-    "4 dice. | not selected radio button"
-    "3 dice. | not selected radio button"
-    "2 dice. | not selected radio button"
     "1 die. | selected radio button"
     "Die panel. | d6. | selected radio button"
     "d25 | selected | Other die, number of faces text. | d25 selected."
-    "Text unselected. | Other die. | not selected radio button"
-    "d100. | not selected radio button"
-    "d20. | not selected radio button"
-    "d12. | not selected radio button"
-    "d10. | not selected radio button"
-    "d8. | not selected radio button"
-    "d4. | not selected radio button"
-    "Roll push button."
+    "Text unselected. | Roll push button."
     "10 | selected | Number of dice panel. | Other number of dice, count text. | 10 selected."
 )
 for expected in "${tab_chain[@]}"; do
@@ -396,7 +384,9 @@ die_field_readings=(
     shift+Tab "Text unselected. | d6. | selected radio button"
     Tab "12 | selected | Other die, number of faces text. | 12 selected."
 )
-read_field() {
+# Presses each KEY of the array named by PAIRS (KEY and what Orca says, by turns): press_each
+# WHAT PAIRS.
+press_each() {
     local what=$1 i
     local -n readings=$2
     for ((i = 0; i < ${#readings[@]}; i += 2)); do
@@ -404,30 +394,44 @@ read_field() {
         echo "$what, ${readings[i]}: ${readings[i + 1]}"
     done
 }
-read_field "count field" count_field_readings
+press_each "count field" count_field_readings
 
-# A choice says it is selected, and nothing of a total: seven dice, then the d100.
-press Tab "Text unselected. | Other number of dice. | not selected radio button"
-press Tab "7 dice. | not selected radio button"
-press space "selected"
-for expected in "6 dice. | not selected radio button" "5 dice. | not selected radio button" \
-    "4 dice. | not selected radio button" "3 dice. | not selected radio button" \
-    "2 dice. | not selected radio button" "1 die. | not selected radio button" \
-    "Die panel. | d6. | selected radio button" \
-    "d25 | selected | Other die, number of faces text. | d25 selected."; do
-    press Tab "$expected"
-done
-read_field "die field" die_field_readings
-for expected in "Text unselected. | Other die. | not selected radio button" \
-    "d100. | not selected radio button"; do
-    press Tab "$expected"
-done
-press space "selected"
-for expected in "d20. | not selected radio button" "d12. | not selected radio button" \
-    "d10. | not selected radio button" "d8. | not selected radio button" \
-    "d4. | not selected radio button" "Roll push button."; do
-    press Tab "$expected"
-done
+# The arrow keys select: each one the next choice or the previous one, round at the ends, and
+# Orca says it is selected; nothing of a total. Seven dice, then the d100. Pairs of KEY and what
+# Orca says, the group's selected choice having the focus at the start.
+count_arrows=(
+    Up "Other number of dice. | selected radio button"
+    Down "1 die. | selected radio button"
+    Down "2 dice. | selected radio button"
+    Right "3 dice. | selected radio button"
+    Left "2 dice. | selected radio button"
+    Down "3 dice. | selected radio button"
+    Down "4 dice. | selected radio button"
+    Down "5 dice. | selected radio button"
+    Down "6 dice. | selected radio button"
+    Down "7 dice. | selected radio button"
+)
+die_arrows=(
+    Up "d4. | selected radio button"
+    Up "Other die. | selected radio button"
+    Down "d4. | selected radio button"
+    Right "d6. | selected radio button"
+    Left "d4. | selected radio button"
+    Down "d6. | selected radio button"
+    Down "d8. | selected radio button"
+    Down "d10. | selected radio button"
+    Down "d12. | selected radio button"
+    Down "d20. | selected radio button"
+    Down "d100. | selected radio button"
+)
+press Tab "Text unselected. | 1 die. | selected radio button"
+press_each "count group" count_arrows
+press Tab "Die panel. | d6. | selected radio button"
+press Tab "d25 | selected | Other die, number of faces text. | d25 selected."
+press_each "die field" die_field_readings
+press shift+Tab "Text unselected. | d6. | selected radio button"
+press_each "die group" die_arrows
+press Tab "Roll push button."
 echo "choices: 7 dice and d100 selected"
 
 # The total on show, as the window tells assistive technologies.
@@ -441,8 +445,8 @@ for app in pyatspi.Registry.getDesktop(0):
 PY
 }
 # Presses KEYS on "Roll" and checks that Orca then speaks the settled total once, and no other;
-# Shift+Tab to d4 afterwards is said after anything the roll still causes, as Orca speaks in the
-# order of events, and then alone.
+# Shift+Tab to d100 afterwards is said after anything the roll still causes, as Orca speaks in
+# the order of events, and then alone.
 roll() {
     local pressed=$1 what=$2 before total heard told
     before=$(said)
@@ -450,12 +454,12 @@ roll() {
     keys $pressed
     wait_for_speech "$before" "^notification [0-9]+\.$" || fail "$what: Orca did not speak the total"
     heard=$(said_since "$before")
-    press shift+Tab "Die panel. | d4. | not selected radio button"
+    press shift+Tab "Die panel. | d100. | selected radio button"
     total=$(shown_total)
     [[ "$heard" == "notification $total." ]] \
         || fail "$what: Orca said \"$heard\", not the total on show ($total) once"
     ((total >= 7 && total <= 700)) || fail "$what: seven d100 came to $total"
-    told=$(times_shown "$told" d4)
+    told=$(times_shown "$told" d100)
     ((told == 1)) || fail "$what: the total was told $told times on the accessibility bus"
     echo "$what: $heard"
     press Tab "Roll push button."

@@ -26,7 +26,10 @@ private Q_SLOTS:
     void forcedStateGoesBack_data();
     void forcedStateGoesBack();
     void initialState();
+    void tabOrder_data();
     void tabOrder();
+    void arrowsChoose_data();
+    void arrowsChoose();
     void choices_data();
     void choices();
     void typingFollowsOtherChoice();
@@ -170,8 +173,8 @@ void tst_Form1::forcedStateGoesBack_data()
     QTest::newRow("full screen") << Qt::WindowStates(Qt::WindowFullScreen) << QSize();
     QTest::newRow("both") << (Qt::WindowMaximized | Qt::WindowFullScreen) << QSize();
     QTest::newRow("minimised") << Qt::WindowStates(Qt::WindowMinimized) << QSize();
-    QTest::newRow("minimised and maximised") << (Qt::WindowMinimized | Qt::WindowMaximized)
-                                             << QSize();
+    QTest::newRow("minimised and maximised")
+        << (Qt::WindowMinimized | Qt::WindowMaximized) << QSize();
     QTest::newRow("resized, in no other state") << Qt::WindowStates() << QSize(700, 400);
 }
 
@@ -214,17 +217,166 @@ void tst_Form1::initialState()
     QCOMPARE(m_window->services->cues, 0); // no sound until the first throw
 }
 
+void tst_Form1::tabOrder_data()
+{
+    QTest::addColumn<QStringList>("chosen"); // selected before, from the count field
+    QTest::addColumn<bool>("byScreenReader"); // by its action, which moves no focus; else clicked
+    QTest::addColumn<QStringList>("stops"); // Tab from the count field, once round
+
+    // Each group is one stop, at its selected choice, in the window's own order.
+    QTest::newRow("at start") << QStringList() << false
+                              << QStringList {"KEz(1)", "Tip(6)", "Text1", "Command1", "Text2"};
+    QTest::newRow("5 dice and d20 clicked") << QStringList {"KEz(5)",
+        "Tip(20)"} << false << QStringList {"KEz(5)", "Text1", "Tip(20)", "Command1", "Text2"};
+    QTest::newRow("both Others clicked") << QStringList {"KEz(8)",
+        "Tip(0)"} << false << QStringList {"KEz(8)", "Text1", "Tip(0)", "Command1", "Text2"};
+    QTest::newRow("3 dice and d4 chosen by a screen reader") << QStringList {"KEz(3)",
+        "Tip(4)"} << true << QStringList {"KEz(3)", "Text1", "Tip(4)", "Command1", "Text2"};
+}
+
 void tst_Form1::tabOrder()
 {
-    const QStringList expected {"KEz(8)", "KEz(7)", "KEz(6)", "KEz(5)", "KEz(4)", "KEz(3)",
-        "KEz(2)", "KEz(1)", "Tip(6)", "Text1", "Tip(0)", "Tip(100)", "Tip(20)", "Tip(12)",
-        "Tip(10)", "Tip(8)", "Tip(4)", "Command1", "Text2"};
+    QFETCH(QStringList, chosen);
+    QFETCH(bool, byScreenReader);
+    QFETCH(QStringList, stops);
+    for (const QString &name : chosen) {
+        QWidget *choice = m_window->find(name);
+        if (byScreenReader) {
+            QAccessible::queryAccessibleInterface(choice)->actionInterface()->doAction(
+                QAccessibleActionInterface::toggleAction());
+        } else {
+            m_window->click(choice);
+        }
+    }
+    QWidget *start = m_window->find("Text2");
+    start->setFocus();
     QStringList visited;
-    for (int i = 0; i < expected.size(); ++i) {
+    for (int i = 0; i < stops.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         visited << QApplication::focusWidget()->objectName();
     }
-    QCOMPARE(visited, expected);
+    QCOMPARE(visited, stops);
+    // Shift+Tab goes the same way back, round to the count field.
+    QStringList back;
+    for (int i = 0; i < stops.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        back << QApplication::focusWidget()->objectName();
+    }
+    QStringList expectedBack(stops.crbegin() + 1, stops.crend());
+    expectedBack << stops.last();
+    QCOMPARE(back, expectedBack);
+}
+
+void tst_Form1::arrowsChoose_data()
+{
+    QTest::addColumn<QString>("array");
+    QTest::addColumn<int>("chosen"); // selected first, by a click
+    QTest::addColumn<int>("focused"); // then given the focus, where it is not the one chosen
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("selected"); // afterwards, with the focus
+    QTest::addColumn<QString>("text"); // the count text or the sides text afterwards
+
+    const Qt::KeyboardModifiers none;
+    // The count group: 1 to 7, then "Other", which copies its field ("10").
+    QTest::newRow("KEz: Down from 1, selected")
+        << "KEz" << 1 << 1 << int(Qt::Key_Down) << none << 2 << "2";
+    QTest::newRow("KEz: Right from 1, selected")
+        << "KEz" << 1 << 1 << int(Qt::Key_Right) << none << 2 << "2";
+    QTest::newRow("KEz: Up from 1, the first, goes round to Other")
+        << "KEz" << 1 << 1 << int(Qt::Key_Up) << none << 8 << "10";
+    QTest::newRow("KEz: Left from 1, the first, goes round to Other")
+        << "KEz" << 1 << 1 << int(Qt::Key_Left) << none << 8 << "10";
+    QTest::newRow("KEz: Down from Other, the last, goes round to 1")
+        << "KEz" << 8 << 8 << int(Qt::Key_Down) << none << 1 << "1";
+    QTest::newRow("KEz: Right from Other, the last, goes round to 1")
+        << "KEz" << 8 << 8 << int(Qt::Key_Right) << none << 1 << "1";
+    QTest::newRow("KEz: Up from Other, selected")
+        << "KEz" << 8 << 8 << int(Qt::Key_Up) << none << 7 << "7";
+    QTest::newRow("KEz: Down from 7 to Other")
+        << "KEz" << 7 << 7 << int(Qt::Key_Down) << none << 8 << "10";
+    // The fault a player met: from a choice that has the focus but is not selected.
+    QTest::newRow("KEz: Up from 3, not selected")
+        << "KEz" << 1 << 3 << int(Qt::Key_Up) << none << 2 << "2";
+    QTest::newRow("KEz: Down from 3, not selected")
+        << "KEz" << 1 << 3 << int(Qt::Key_Down) << none << 4 << "4";
+    QTest::newRow("KEz: Left from 1, not selected, goes round to Other")
+        << "KEz" << 5 << 1 << int(Qt::Key_Left) << none << 8 << "10";
+    QTest::newRow("KEz: Right from Other, not selected, goes round to 1")
+        << "KEz" << 5 << 8 << int(Qt::Key_Right) << none << 1 << "1";
+    QTest::newRow("KEz: Down on the keypad")
+        << "KEz" << 1 << 1 << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::KeypadModifier) << 2
+        << "2";
+
+    // The die group: d4 to d100, then "Other", which copies its field ("d25").
+    QTest::newRow("Tip: Down from d6, selected")
+        << "Tip" << 6 << 6 << int(Qt::Key_Down) << none << 8 << "8";
+    QTest::newRow("Tip: Up from d6, selected")
+        << "Tip" << 6 << 6 << int(Qt::Key_Up) << none << 4 << "4";
+    QTest::newRow("Tip: Left from d20, selected")
+        << "Tip" << 20 << 20 << int(Qt::Key_Left) << none << 12 << "12";
+    QTest::newRow("Tip: Right from d20, selected")
+        << "Tip" << 20 << 20 << int(Qt::Key_Right) << none << 100 << "100";
+    QTest::newRow("Tip: Up from d4, the first, goes round to Other")
+        << "Tip" << 4 << 4 << int(Qt::Key_Up) << none << 0 << "d25";
+    QTest::newRow("Tip: Down from Other, the last, goes round to d4")
+        << "Tip" << 0 << 0 << int(Qt::Key_Down) << none << 4 << "4";
+    QTest::newRow("Tip: Left from Other, selected")
+        << "Tip" << 0 << 0 << int(Qt::Key_Left) << none << 100 << "100";
+    QTest::newRow("Tip: Down from d100 to Other")
+        << "Tip" << 100 << 100 << int(Qt::Key_Down) << none << 0 << "d25";
+    QTest::newRow("Tip: Down from d10, not selected")
+        << "Tip" << 6 << 10 << int(Qt::Key_Down) << none << 12 << "12";
+    QTest::newRow("Tip: Up from d10, not selected")
+        << "Tip" << 6 << 10 << int(Qt::Key_Up) << none << 8 << "8";
+    QTest::newRow("Tip: Up from d4, not selected, goes round to Other")
+        << "Tip" << 6 << 4 << int(Qt::Key_Up) << none << 0 << "d25";
+    QTest::newRow("Tip: Down from Other, not selected, goes round to d4")
+        << "Tip" << 6 << 0 << int(Qt::Key_Down) << none << 4 << "4";
+
+    // Held with Ctrl, Shift or Alt, an arrow chooses nothing and moves nothing.
+    for (const auto &[name, modifier] : {std::pair {"Ctrl", Qt::ControlModifier},
+             std::pair {"Shift", Qt::ShiftModifier}, std::pair {"Alt", Qt::AltModifier}}) {
+        QTest::addRow("Tip: %s+Down from d6 does nothing", name)
+            << "Tip" << 6 << 6 << int(Qt::Key_Down) << Qt::KeyboardModifiers(modifier) << 6 << "6";
+        QTest::addRow("KEz: %s+Up from 3, not selected, does nothing", name)
+            << "KEz" << 1 << 3 << int(Qt::Key_Up) << Qt::KeyboardModifiers(modifier) << 1 << "1";
+    }
+}
+
+void tst_Form1::arrowsChoose()
+{
+    QFETCH(QString, array);
+    QFETCH(int, chosen);
+    QFETCH(int, focused);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, selected);
+    const bool count = array == "KEz";
+    const QByteArray name = array.toLatin1();
+    const std::vector<int> indexes
+        = count ? std::vector {1, 2, 3, 4, 5, 6, 7, 8} : std::vector {4, 6, 8, 10, 12, 20, 100, 0};
+    m_window->click(m_window->option(name, chosen));
+    QWidget *from = m_window->option(name, focused);
+    from->setFocus(Qt::OtherFocusReason);
+    const QString otherText = m_window->label(count ? "Label2" : "Label1");
+
+    QTest::keyClick(from, Qt::Key(key), modifiers);
+
+    QTEST(m_window->label(count ? "Label1" : "Label2"), "text");
+    QCOMPARE(m_window->label(count ? "Label2" : "Label1"), otherText);
+    for (int index : indexes) {
+        QAbstractButton *choice = m_window->option(name, index);
+        QCOMPARE(choice->isChecked(), index == selected);
+        // Tab comes back to the group at its selected choice only.
+        QCOMPARE(bool(choice->focusPolicy() & Qt::TabFocus), index == selected);
+    }
+    // The focus goes with the choice; where nothing was chosen it stays.
+    const QString expectedFocus = modifiers & ~Qt::KeypadModifier
+        ? from->objectName()
+        : QStringLiteral("%1(%2)").arg(array).arg(selected);
+    QCOMPARE(QApplication::focusWidget()->objectName(), expectedFocus);
+    QCOMPARE(m_window->services->cues, 0);
 }
 
 void tst_Form1::choices_data()

@@ -1,6 +1,8 @@
 #include "support/WindowUnderTest.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -22,8 +24,32 @@ struct Told
 QList<Told> told;
 const WindowUnderTest *watched = nullptr;
 
+// What the window told of its choices, in order: the event, the choice's name, and whether the
+// choice was selected as the event went out, which is what a screen reader that asks then hears.
+struct ToldOfChoice
+{
+    QAccessible::Event type;
+    QString choice;
+    bool checked;
+    bool checkedChanged; // a state change of the selection
+};
+QList<ToldOfChoice> toldOfChoices;
+
+void heardOfChoice(QAccessibleEvent *event)
+{
+    const QString name = event->object() ? event->object()->objectName() : QString();
+    if (!name.startsWith(u"KEz(") && !name.startsWith(u"Tip("))
+        return;
+    QAccessibleInterface *choice = event->accessibleInterface();
+    const bool checkedChanged = event->type() == QAccessible::StateChanged
+        && static_cast<QAccessibleStateChangeEvent *>(event)->changedStates().checked;
+    toldOfChoices << ToldOfChoice {
+        event->type(), name, choice && choice->state().checked, checkedChanged};
+}
+
 void heard(QAccessibleEvent *event)
 {
+    heardOfChoice(event);
     if (!watched || event->object() != watched->find("Result"))
         return;
     QAccessibleInterface *total = event->accessibleInterface();
@@ -59,6 +85,8 @@ private Q_SLOTS:
     void announcement_data();
     void announcement();
     void windowIsAFrame();
+    void arrowSelectsBeforeFocus_data();
+    void arrowSelectsBeforeFocus();
 
 private:
     QLineEdit *field(const QString &name) const { return m_window->find<QLineEdit>(name); }
@@ -85,6 +113,7 @@ void tst_Form1Accessibility::init()
     QVERIFY(m_window->shown);
     watched = m_window.get();
     told.clear();
+    toldOfChoices.clear();
 }
 
 void tst_Form1Accessibility::cleanup()
@@ -380,6 +409,53 @@ void tst_Form1Accessibility::windowIsAFrame()
     QTRY_VERIFY(!window->state().active);
     m_window->form->activateWindow();
     QTRY_VERIFY(window->state().active);
+}
+
+void tst_Form1Accessibility::arrowSelectsBeforeFocus_data()
+{
+    QTest::addColumn<QString>("from"); // has the focus; the designed choices are selected
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("to");
+
+    QTest::newRow("count: Down from 1, selected") << "KEz(1)" << int(Qt::Key_Down) << "KEz(2)";
+    QTest::newRow("count: Up from 3, not selected") << "KEz(3)" << int(Qt::Key_Up) << "KEz(2)";
+    QTest::newRow("die: Up from d4, not selected, round to Other")
+        << "Tip(4)" << int(Qt::Key_Up) << "Tip(0)";
+    QTest::newRow("die: Right from d6, selected") << "Tip(6)" << int(Qt::Key_Right) << "Tip(8)";
+}
+
+// Orca hears a choice that the arrows reach as it is when the focus comes: selected. The choice
+// left behind is told it is no longer selected, the new one that it is, and then the focus.
+void tst_Form1Accessibility::arrowSelectsBeforeFocus()
+{
+    QFETCH(QString, from);
+    QFETCH(int, key);
+    QFETCH(QString, to);
+    auto *start = m_window->find<QAbstractButton>(from);
+    start->setFocus(Qt::OtherFocusReason);
+    const QString before = start->group()->checkedButton()->objectName();
+    toldOfChoices.clear();
+
+    QTest::keyClick(start, Qt::Key(key));
+
+    QCOMPARE(QApplication::focusWidget()->objectName(), to);
+    QStringList focused;
+    qsizetype focusAt = -1;
+    for (qsizetype i = 0; i < toldOfChoices.size(); ++i) {
+        if (toldOfChoices[i].type == QAccessible::Focus) {
+            focused << toldOfChoices[i].choice;
+            focusAt = i;
+        }
+    }
+    QCOMPARE(focused, QStringList {to}); // no stop on the way
+    QVERIFY2(toldOfChoices[focusAt].checked, "the focus came to a choice not yet selected");
+    QStringList selectionChanges; // before the focus
+    for (qsizetype i = 0; i < focusAt; ++i) {
+        if (toldOfChoices[i].checkedChanged)
+            selectionChanges << toldOfChoices[i].choice;
+    }
+    QCOMPARE(selectionChanges, (QStringList {before, to}));
+    QVERIFY(QAccessible::queryAccessibleInterface(m_window->find(to))->state().checked);
 }
 
 QTEST_MAIN(tst_Form1Accessibility)

@@ -379,20 +379,36 @@ void tst_Form1Look::groupFramesEtched()
                            .arg(colourName(image.pixel(light)), colourName(inside))));
 }
 
+// How the focus comes to a button in keyboardFocusVisible.
+enum class Focused {
+    ByTab, // from the tab stop before it
+    ByArrow, // by Down from the choice above it, which a click selected
+    ByScreenReader, // moved there by a screen reader, once Tab has been used
+    ByMouse, // as a press of the mouse on it gives it
+};
+Q_DECLARE_METATYPE(Focused)
+
 void tst_Form1Look::keyboardFocusVisible_data()
 {
     addPaletteColumn();
     QTest::addColumn<QString>("control");
     QTest::addColumn<bool>("down"); // a choice: selected first
-    QTest::addColumn<bool>("byKeyboard"); // else the focus comes as a click gives it: no mark
+    QTest::addColumn<Focused>("focused"); // only the mouse leaves no mark
     for (const auto &[paletteName, palette] : lightAndDark()) {
-        QTest::addRow("%s KEz(8) up", paletteName) << palette << "KEz(8)" << false << true;
-        QTest::addRow("%s KEz(8) down", paletteName) << palette << "KEz(8)" << true << true;
-        QTest::addRow("%s Command1", paletteName) << palette << "Command1" << false << true;
+        // Tab and the arrows bring the focus to selected choices alone; an up one has it only
+        // where a screen reader puts it.
+        QTest::addRow("%s KEz(8) up, by a screen reader", paletteName)
+            << palette << "KEz(8)" << false << Focused::ByScreenReader;
+        QTest::addRow("%s KEz(8) down", paletteName)
+            << palette << "KEz(8)" << true << Focused::ByTab;
+        QTest::addRow("%s KEz(2) down, by the arrow", paletteName)
+            << palette << "KEz(2)" << true << Focused::ByArrow;
+        QTest::addRow("%s Command1", paletteName)
+            << palette << "Command1" << false << Focused::ByTab;
         QTest::addRow("%s KEz(8) down, by the mouse", paletteName)
-            << palette << "KEz(8)" << true << false;
+            << palette << "KEz(8)" << true << Focused::ByMouse;
         QTest::addRow("%s Command1, by the mouse", paletteName)
-            << palette << "Command1" << false << false;
+            << palette << "Command1" << false << Focused::ByMouse;
     }
 }
 
@@ -401,7 +417,8 @@ void tst_Form1Look::keyboardFocusVisible()
     openWindow();
     QFETCH(QString, control);
     QFETCH(bool, down);
-    QFETCH(bool, byKeyboard);
+    QFETCH(Focused, focused);
+    const bool byKeyboard = focused != Focused::ByMouse;
     auto *button = m_window->find<QAbstractButton>(control);
     if (down)
         m_window->click(button);
@@ -413,10 +430,25 @@ void tst_Form1Look::keyboardFocusVisible()
     const Shot before = shoot(*m_window->form, button);
     QWidget *other = m_window->find("Tip(12)"); // a button the focus does not come near
     const Shot otherBefore = shoot(*m_window->form, other);
-    if (byKeyboard)
+    switch (focused) {
+    case Focused::ByTab:
         QTest::keyClick(previous, Qt::Key_Tab);
-    else
+        break;
+    case Focused::ByArrow: {
+        // The choice above it, clicked, leaves this one up; Down selects it again.
+        QWidget *above = m_window->find("KEz(1)");
+        m_window->click(above);
+        QTest::keyClick(above, Qt::Key_Down);
+        break;
+    }
+    case Focused::ByScreenReader:
+        QTest::keyClick(previous, Qt::Key_Tab);
+        button->setFocus(Qt::OtherFocusReason);
+        break;
+    case Focused::ByMouse:
         button->setFocus(Qt::MouseFocusReason); // what a press of the mouse on it does
+        break;
+    }
     QCOMPARE(QApplication::focusWidget(), button);
     const Shot after = shoot(*m_window->form, button);
     // One mark only, on the button with the focus.

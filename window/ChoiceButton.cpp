@@ -2,6 +2,9 @@
 
 #include <QAccessibleWidget>
 #include <QButtonGroup>
+#include <QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -77,6 +80,11 @@ ChoiceButton::ChoiceButton(const QString &caption, QWidget *parent)
     setText(caption);
     setCheckable(true);
     setAutoDefault(false);
+    // However it was selected: a click, a key, a screen reader's action.
+    connect(this, &QAbstractButton::toggled, this, [this](bool selected) {
+        if (selected)
+            keepTabStopOnSelected();
+    });
 }
 
 bool ChoiceButton::looksDown() const
@@ -91,19 +99,57 @@ QColor ChoiceButton::face(bool down) const
     return palette().color(down ? QPalette::Dark : QPalette::Button);
 }
 
-void ChoiceButton::keepGroupInTabChain()
+void ChoiceButton::keepTabStopOnSelected()
 {
-    // Qt treats an exclusive group as a single tab stop and strips the others' Tab focus
-    // whenever one of them is added or focused; here each choice keeps its own place in the Tab
-    // order, so every choice can be reached with Tab and pressed with Space.
+    // Tab enters a group at its selected choice and leaves it at the next control, as it does
+    // in an option group on Windows; inside the group the arrow keys choose. Qt moves the one tab
+    // stop of an exclusive group to whichever choice last had the focus instead, and a choice
+    // that the focus left without selecting it would be where Tab came back.
     if (QButtonGroup *buttons = group()) {
         for (QAbstractButton *button : buttons->buttons())
-            button->setFocusPolicy(Qt::StrongFocus);
+            button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
     }
 }
 
 void ChoiceButton::focusInEvent(QFocusEvent *event)
 {
     QPushButton::focusInEvent(event);
-    keepGroupInTabChain();
+    keepTabStopOnSelected();
+}
+
+void ChoiceButton::keyPressEvent(QKeyEvent *event)
+{
+    // Each arrow key is a click on the next choice (Down, Right) or the previous one (Up, Left)
+    // in the group as it stands on the screen, top to bottom, and round from the last to the
+    // first; then that choice has the focus. A selection runs exactly what a click runs: the
+    // click's own toggle selects it, and the group reports it as for the mouse. Selected before
+    // the focus moves, so that a screen reader that asks on the focus hears it selected. Qt's
+    // own arrows would move the focus alone, and select only when they leave the selected one.
+    int step = 0;
+    switch (event->key()) {
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        step = 1;
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+        step = -1;
+        break;
+    default:
+        GraphicalButton::keyPressEvent(event);
+        return;
+    }
+    QButtonGroup *buttons = group();
+    if (!buttons || (event->modifiers() & ~Qt::KeypadModifier)) {
+        event->ignore();
+        return;
+    }
+    QList<QAbstractButton *> choices = buttons->buttons();
+    std::stable_sort(choices.begin(), choices.end(),
+        [](QAbstractButton *a, QAbstractButton *b) { return a->y() < b->y(); });
+    const qsizetype count = choices.size();
+    const qsizetype here = choices.indexOf(this);
+    QAbstractButton *next = choices.at((here + step + count) % count);
+    next->click();
+    next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }

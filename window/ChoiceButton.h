@@ -7,6 +7,8 @@
 /// the array's button group. Its face has its palette's Button colour, Dark while it is down;
 /// the caption and the keyboard focus mark have ButtonText. To assistive technologies it is what
 /// it does: one of a group of exclusive choices (a radio button), checked while it is selected.
+/// The selected choice is its group's one tab stop; the arrow keys select the next or the
+/// previous choice of the group, as a click on it does.
 class ChoiceButton : public GraphicalButton
 {
     Q_OBJECT
@@ -14,11 +16,13 @@ class ChoiceButton : public GraphicalButton
 public:
     ChoiceButton(const QString &caption, QWidget *parent);
 
-    /// Makes every choice of the group a tab stop of its own.
-    void keepGroupInTabChain();
+    /// Makes the selected choice of the group its one tab stop; the others take the focus from a
+    /// click or an arrow key.
+    void keepTabStopOnSelected();
 
 protected:
     bool looksDown() const override;
     QColor face(bool down) const override;
     void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 };

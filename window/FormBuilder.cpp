@@ -128,10 +128,10 @@ FormBuilder::Group FormBuilder::createGroup(const Control &groupRow)
             auto *button = keep(new ChoiceButton(text(row.caption), box), row);
             lay(*button, row);
             group.choices->addButton(button, row.index);
-            button->keepGroupInTabChain();
             // The designed state; set before anything is connected, so it runs no operation.
             if (row.look.selected)
                 button->setChecked(true);
+            button->keepTabStopOnSelected();
         } else if (row.look.kind == looks::Kind::Field) {
             group.field = keep(new TextField(text(row.caption), box), row);
             lay(*group.field, row);
