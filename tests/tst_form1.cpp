@@ -28,6 +28,8 @@ private Q_SLOTS:
     void initialState();
     void tabOrder_data();
     void tabOrder();
+    void tabAfterScreenReaderFocus_data();
+    void tabAfterScreenReaderFocus();
     void arrowsChoose_data();
     void arrowsChoose();
     void choices_data();
@@ -265,6 +267,34 @@ void tst_Form1::tabOrder()
     QStringList expectedBack(stops.crbegin() + 1, stops.crend());
     expectedBack << stops.last();
     QCOMPARE(back, expectedBack);
+}
+
+void tst_Form1::tabAfterScreenReaderFocus_data()
+{
+    QTest::addColumn<QString>("focused"); // a choice not selected
+    QTest::addColumn<int>("key"); // Tab or Shift+Tab, twice: out of the group and back
+    QTest::addColumn<QStringList>("stops");
+    QTest::newRow("count: Shift+Tab from 3, Tab back")
+        << "KEz(3)" << int(Qt::Key_Backtab) << QStringList {"Text2", "KEz(1)"};
+    QTest::newRow("die: Tab from d20, Shift+Tab back")
+        << "Tip(20)" << int(Qt::Key_Tab) << QStringList {"Command1", "Text1"};
+}
+
+void tst_Form1::tabAfterScreenReaderFocus()
+{
+    // A screen reader may put the focus on a choice that is not selected. Tab leaves it as it
+    // leaves any choice, and coming back passes it by: it is no tab stop of its own.
+    QFETCH(QString, focused);
+    QFETCH(int, key);
+    QFETCH(QStringList, stops);
+    m_window->find(focused)->setFocus(Qt::OtherFocusReason);
+    const int back = key == Qt::Key_Tab ? Qt::Key_Backtab : Qt::Key_Tab;
+    QStringList visited;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    visited << QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(back));
+    visited << QApplication::focusWidget()->objectName();
+    QCOMPARE(visited, stops);
 }
 
 void tst_Form1::arrowsChoose_data()
