@@ -10,8 +10,9 @@ constexpr double diceNsPerDie = 10;
 constexpr double diceRatio = 2.0;
 /// How much later than asked a 100 ms pause may end, median, in milliseconds.
 constexpr double pauseOvershootMs = 0.15;
-/// A whole roll of one die without its cue: ten frames of 100 ms, in milliseconds.
-constexpr double rollMs = 1002;
+/// How much longer than its frames' pauses a whole roll of one die without its cue may take, in
+/// milliseconds.
+constexpr double rollOverrunMs = 2;
 /// How much longer than the cue itself the call that plays it may take, in milliseconds: the
 /// first call of a process, which also connects to the sound server, and later calls.
 constexpr double cueOverrunMs = 40;

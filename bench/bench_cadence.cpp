@@ -1,5 +1,5 @@
 // The cadence of a roll of 1 d6 with the real pause and event pump (the cue left out): each
-// frame's interval against the ideal 100 ms, and the roll's length against the ideal 10 x 100 ms.
+// frame's interval against the ideal pause, and the roll's length against its frames' pauses.
 
 #include "bench/Goals.h"
 #include "bench/support/Statistics.h"
@@ -60,6 +60,6 @@ int main(int argc, char **argv)
         overshoot, (Roll::pauseMs + overshoot) / Roll::pauseMs, unsigned(Roll::pauseMs),
         goals::pauseOvershootMs);
     std::printf("cadence roll: %.1f ms (%.4f x the ideal %.0f ms, goal %.0f ms)\n", length,
-        length / idealRollMs, idealRollMs, goals::rollMs);
+        length / idealRollMs, idealRollMs, idealRollMs + goals::rollOverrunMs);
     return 0;
 }

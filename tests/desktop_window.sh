@@ -331,8 +331,7 @@ wait_until 10 settled || fail "the roll did not end within 10 s"
 # Every caption and field as it reads on the screen.
 readable() { # THEME IMAGE
     local control measured
-    for control in KEz_1 KEz_2 KEz_3 KEz_4 KEz_5 KEz_6 KEz_7 KEz_8 Tip_4 Tip_6 Tip_8 Tip_10 \
-        Tip_12 Tip_20 Tip_100 Tip_0 Text1 Text2 Command1 Result; do
+    for control in "${count_choices[@]}" "${die_choices[@]}" Text1 Text2 Command1 Result; do
         measured=$(ink_contrast "$2" "$(area "$control" 4)")
         echo "$1 $control: $measured"
         awk -v r="${measured%% *}" 'BEGIN { exit !(r >= 4.5) }' ||

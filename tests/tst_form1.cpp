@@ -1,3 +1,5 @@
+#include "dice/Roll.h"
+#include "support/LayoutRows.h"
 #include "support/WindowUnderTest.h"
 #include "window/Layout.h"
 #include "window/Looks.h"
@@ -69,25 +71,34 @@ QRect expectedPixels(const layout::Control &row)
     return QRect(row.left / 15, row.top / 15, row.width / 15, row.height / 15);
 }
 
-QString text(std::u16string_view text)
-{
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
-}
+using layoutrows::text;
 
-// The object name the window gives the control of `row`: an option array's adds its index.
 QString controlName(const layout::Control &row)
 {
-    const QString name = text(row.name);
-    return row.index == layout::none ? name : QStringLiteral("%1(%2)").arg(name).arg(row.index);
+    return layoutrows::objectName(row);
 }
 
-// The object name of the container of `row`.
-QString containerName(const layout::Control &row)
+// The object names of an option array's choices, top to bottom.
+QStringList choiceNames(layout::Role array)
+{
+    QStringList names;
+    for (const layout::Control *row : layoutrows::choices(array))
+        names << controlName(*row);
+    return names;
+}
+
+// The row of the container of `row`.
+const layout::Control &container(const layout::Control &row)
 {
     for (const layout::Control &container : layout::controls)
         if (container.role == row.in && container.index == layout::none)
-            return controlName(container);
-    return {};
+            return container;
+    qFatal("no container for a row");
+}
+
+QString containerName(const layout::Control &row)
+{
+    return controlName(container(row));
 }
 
 } // namespace
@@ -208,10 +219,11 @@ void tst_Form1::forcedStateGoesBack()
 
 void tst_Form1::initialState()
 {
-    for (int i = 1; i <= 8; ++i)
-        QCOMPARE(m_window->option("KEz", i)->isChecked(), i == 1);
-    for (int i : {4, 6, 8, 10, 12, 20, 100, 0})
-        QCOMPARE(m_window->option("Tip", i)->isChecked(), i == 6);
+    for (const layout::Role array : {layout::Role::CountChoice, layout::Role::DieChoice}) {
+        for (const layout::Control *row : layoutrows::choices(array))
+            QCOMPARE(m_window->find<QAbstractButton>(controlName(*row))->isChecked(),
+                row->look.selected);
+    }
     QCOMPARE(m_window->label("Result"), "0");
     QCOMPARE(m_window->label("Label1"), "1");
     QCOMPARE(m_window->label("Label2"), "6");
@@ -414,16 +426,24 @@ void tst_Form1::choices_data()
     QTest::addColumn<QString>("clicked");
     QTest::addColumn<QString>("count");
     QTest::addColumn<QString>("sides");
-    for (int i = 1; i <= 7; ++i)
-        QTest::addRow("KEz(%d)", i) << QString("KEz(%1)").arg(i) << QString::number(i) << "6";
-    QTest::addRow("KEz(8) copies Text2") << "KEz(8)"
-                                         << "10"
-                                         << "6";
-    for (int i : {4, 6, 8, 10, 12, 20, 100})
-        QTest::addRow("Tip(%d)", i) << QString("Tip(%1)").arg(i) << "1" << QString::number(i);
-    QTest::addRow("Tip(0) copies Text1") << "Tip(0)"
-                                         << "1"
-                                         << "d25";
+    // A choice's index is its number (of dice, of faces); "Other" copies its field.
+    const QString startCount = text(Selection::startCountText);
+    const QString startSides = text(Selection::startSidesText);
+    for (const int i : layoutrows::indexes(layout::Role::CountChoice)) {
+        if (i != Selection::otherCount)
+            QTest::addRow("KEz(%d)", i)
+                << QString("KEz(%1)").arg(i) << QString::number(i) << startSides;
+    }
+    QTest::addRow("KEz(%d) copies Text2", Selection::otherCount)
+        << QString("KEz(%1)").arg(Selection::otherCount)
+        << text(layout::row(layout::Role::CountField).caption) << startSides;
+    for (const int i : layoutrows::indexes(layout::Role::DieChoice)) {
+        if (i != Selection::otherDie)
+            QTest::addRow("Tip(%d)", i)
+                << QString("Tip(%1)").arg(i) << startCount << QString::number(i);
+    }
+    QTest::addRow("Tip(%d) copies Text1", Selection::otherDie) << QString("Tip(%1)").arg(
+        Selection::otherDie) << startCount << text(layout::row(layout::Role::DieField).caption);
     QTest::addRow("a group box does nothing") << "Frame1"
                                               << "1"
                                               << "6";
@@ -440,9 +460,11 @@ void tst_Form1::choices()
     QTEST(m_window->label("Label2"), "sides");
     if (clicked.startsWith("KEz")) {
         QVERIFY(m_window->find<QAbstractButton>(clicked)->isChecked());
-        for (int i = 1; i <= 8; ++i)
-            QCOMPARE(m_window->option("KEz", i)->isChecked(), QString("KEz(%1)").arg(i) == clicked);
-        QVERIFY(m_window->option("Tip", 6)->isChecked()); // the other group is untouched
+        for (const QString &choice : choiceNames(layout::Role::CountChoice))
+            QCOMPARE(m_window->find<QAbstractButton>(choice)->isChecked(), choice == clicked);
+        // the other group is untouched
+        QVERIFY(m_window->option("Tip", layoutrows::selectedAtStart(layout::Role::DieChoice))
+                    ->isChecked());
     }
     // A choice clicked has the focus, as any button clicked has: Space presses it from there.
     if (clicked.startsWith("KEz") || clicked.startsWith("Tip"))
@@ -499,7 +521,7 @@ void tst_Form1::rollShowsTenTotalsInRange()
     m_window->click(m_window->option("KEz", 3));
     m_window->click(m_window->option("Tip", 20));
     const QStringList totals = m_window->roll();
-    QCOMPARE(totals.size(), 10);
+    QCOMPARE(totals.size(), Roll::frames);
     for (const QString &total : totals) {
         bool ok = false;
         const int value = total.toInt(&ok);
@@ -521,7 +543,7 @@ void tst_Form1::clickDuringRollNestsSecondRoll()
     });
     const QStringList totals = m_window->roll();
     QCOMPARE(m_window->services->cues, 2);
-    QCOMPARE(totals.size(), 20);
+    QCOMPARE(totals.size(), 2 * Roll::frames);
     // The outer roll went on after the nested one: its last frames, and the result, are its own.
     QCOMPARE(totals.last(), "1");
     QCOMPARE(m_window->label("Result"), "1");
@@ -532,7 +554,7 @@ void tst_Form1::closeDuringRoll()
     QTimer::singleShot(250, m_window->form.get(), [this] { m_window->form->close(); });
     const QStringList totals = m_window->roll();
     QVERIFY(!m_window->form->isVisible());
-    QVERIFY2(totals.size() < 10, qPrintable(QString::number(totals.size())));
+    QVERIFY2(totals.size() < Roll::frames, qPrintable(QString::number(totals.size())));
     // Destroying the window afterwards must touch nothing freed; AddressSanitizer checks it.
     m_window->form.reset();
 }
@@ -554,7 +576,7 @@ void tst_Form1::badCountShowsMessage()
     QVERIFY(m_window->form->isVisible());
     // The program goes on: a good count rolls again.
     QTest::keyClicks(countField, "2");
-    QCOMPARE(m_window->roll().size(), 10);
+    QCOMPARE(m_window->roll().size(), Roll::frames);
 }
 
 void tst_Form1::longTotalFits()
@@ -603,28 +625,18 @@ void tst_Form1::choicesAreExclusiveChoices()
 {
     const auto described
         = [](QWidget *widget) { return QAccessible::queryAccessibleInterface(widget); };
-    const struct
-    {
-        const char *array;
-        std::vector<int> indexes;
-        const char *group;
-        int selected;
-    } groups[] = {
-        {"KEz", {1, 2, 3, 4, 5, 6, 7, 8}, "Number of dice", 1},
-        {"Tip", {4, 6, 8, 10, 12, 20, 100, 0}, "Die", 6},
-    };
-    for (const auto &group : groups) {
-        for (int index : group.indexes) {
-            const QString name = QString("%1(%2)").arg(group.array).arg(index);
-            QAccessibleInterface *choice = described(m_window->option(group.array, index));
+    for (const layout::Role array : {layout::Role::CountChoice, layout::Role::DieChoice}) {
+        for (const layout::Control *row : layoutrows::choices(array)) {
+            const QString name = controlName(*row);
+            QAccessibleInterface *choice = described(m_window->find(name));
             QVERIFY2(choice, qPrintable(name));
             QCOMPARE(choice->role(), QAccessible::RadioButton);
             QVERIFY2(choice->state().checkable, qPrintable(name));
-            QCOMPARE(choice->state().checked, index == group.selected);
-            QCOMPARE(choice->text(QAccessible::Name),
-                m_window->option(group.array, index)->accessibleName());
+            QCOMPARE(choice->state().checked, row->look.selected);
+            QCOMPARE(choice->text(QAccessible::Name), text(row->accessibleName));
             QVERIFY2(choice->parent(), qPrintable(name));
-            QCOMPARE(choice->parent()->text(QAccessible::Name), group.group);
+            QCOMPARE(
+                choice->parent()->text(QAccessible::Name), text(container(*row).accessibleName));
         }
     }
 
@@ -656,9 +668,11 @@ void tst_Form1::titleBar()
     QWidget window;
     window.setWindowTitle(QStringLiteral("Quellmark Dice Rolling System"));
     auto *bar = new TitleBar(&window);
-    bar->setGeometry(0, 0, 553, 24);
+    const int width = expectedPixels(layout::row(layout::Role::Window)).width();
+    const int height = layout::titleBarHeight / 15;
+    bar->setGeometry(0, 0, width, height);
     looks::applyTitleBar(*bar);
-    window.resize(553, 100);
+    window.resize(width, 100);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -670,9 +684,9 @@ void tst_Form1::titleBar()
             inked += drawn.pixel(x, y) != ground;
     QVERIFY2(inked > 50, qPrintable(QString("%1 pixels of the title").arg(inked)));
 
-    const QPoint box(553 - 12, 12);
+    const QPoint box(width - height / 2, height / 2);
     QTest::mousePress(bar, Qt::LeftButton, {}, box);
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(300, 12));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(width / 2, height / 2));
     QVERIFY2(window.isVisible(), "closed by a press that slid off the close box");
     QTest::mouseClick(bar, Qt::LeftButton, {}, box);
     QVERIFY2(!window.isVisible(), "a click on the close box did not close the window");

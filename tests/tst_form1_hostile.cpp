@@ -2,6 +2,7 @@
 // whenever. The program must stay alive, keep the selection as designed, and never touch freed
 // memory (this suite also runs under AddressSanitizer).
 
+#include "dice/Roll.h"
 #include "support/WindowUnderTest.h"
 
 #include <QLabel>
@@ -146,7 +147,7 @@ void tst_Form1Hostile::typedInput()
 
     QCOMPARE(shown, message);
     if (message.isEmpty()) {
-        QCOMPARE(m_window->frames.size(), 10);
+        QCOMPARE(m_window->frames.size(), Roll::frames);
         for (const QString &total : m_window->frames) {
             bool ok = false;
             const double value = QLocale::c().toDouble(total, &ok);

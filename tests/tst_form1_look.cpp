@@ -3,6 +3,7 @@
 // caption or total cut off, in a light and a dark desktop palette. ctest runs this suite at the
 // scale factors 1, 1.25, 1.5 and 2 (QT_SCALE_FACTOR).
 
+#include "support/LayoutRows.h"
 #include "support/WindowUnderTest.h"
 #include "window/Looks.h"
 #include "window/TitleBar.h"
@@ -152,8 +153,14 @@ QString colourName(QRgb c)
     return QColor(c).name();
 }
 
-const QStringList choices {"KEz(1)", "KEz(2)", "KEz(3)", "KEz(4)", "KEz(5)", "KEz(6)", "KEz(7)",
-    "KEz(8)", "Tip(4)", "Tip(6)", "Tip(8)", "Tip(10)", "Tip(12)", "Tip(20)", "Tip(100)", "Tip(0)"};
+// Every choice of the two option arrays, from the layout table.
+const QStringList choices = [] {
+    QStringList names;
+    for (const layout::Role array : {layout::Role::CountChoice, layout::Role::DieChoice})
+        for (const layout::Control *row : layoutrows::choices(array))
+            names << layoutrows::objectName(*row);
+    return names;
+}();
 
 } // namespace
 
@@ -629,9 +636,11 @@ void tst_Form1Look::titleBarShowsActiveState()
     QApplication::setPalette(palette);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Quellmark Dice Rolling System \u00E3"));
-    window.setFixedSize(553, 60);
+    const QSize barSize(layout::pixels(layout::row(layout::Role::Window)).width(),
+        layout::toPixels(layout::titleBarHeight));
+    window.setFixedSize(barSize.width(), 60);
     auto *bar = new TitleBar(&window);
-    bar->setGeometry(0, 0, 553, 24);
+    bar->setGeometry(QRect(QPoint(0, 0), barSize));
     looks::applyTitleBar(*bar);
     QWidget other;
     other.setFixedSize(100, 100);
@@ -643,10 +652,10 @@ void tst_Form1Look::titleBarShowsActiveState()
         double text;
     };
     const auto seen = [&] {
-        const QPixmap pixmap = window.grab(QRect(0, 0, 553, 24));
+        const QPixmap pixmap = window.grab(QRect(QPoint(0, 0), barSize));
         const QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
         const qreal ratio = pixmap.devicePixelRatio();
-        const QRect area(QPoint(0, 0), QSize(553, 24) * ratio);
+        const QRect area(QPoint(0, 0), barSize * ratio);
         const QRgb around = ground(image, area);
         return Seen {around & 0xFFFFFF, inkContrast(image, area, around, int(12 * ratio * ratio))};
     };

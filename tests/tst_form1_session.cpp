@@ -14,8 +14,10 @@
 //
 // The seed is printed at the start; the same seed replays the same session.
 
+#include "dice/Roll.h"
 #include "platform/Conversions.h"
 #include "support/FindWidget.h"
+#include "support/LayoutRows.h"
 #include "support/QuietServices.h"
 #include "window/Form1.h"
 
@@ -203,9 +205,10 @@ void quietLog(QtMsgType type, const QMessageLogContext &context, const QString &
     g_testLog(type, context, message);
 }
 
-constexpr int countChoices[] = {1, 2, 3, 4, 5, 6, 7, 8};
 constexpr int deepest = 40; // rolls nest no deeper than this
-constexpr int dieChoices[] = {4, 6, 8, 10, 12, 20, 100, 0};
+// The choices as the window has them, from the table it is built from.
+const QList<int> countChoices = layoutrows::indexes(layout::Role::CountChoice);
+const QList<int> dieChoices = layoutrows::indexes(layout::Role::DieChoice);
 
 } // namespace
 
@@ -367,9 +370,9 @@ void tst_Form1Session::act(int depth)
     if (pick < roll && depth < deepest)
         pressRoll();
     else if (pick < 40)
-        clickChoice("KEz", countChoices[below(8)]);
+        clickChoice("KEz", countChoices[below(int(countChoices.size()))]);
     else if (pick < 70)
-        clickChoice("Tip", dieChoices[below(8)]);
+        clickChoice("Tip", dieChoices[below(int(dieChoices.size()))]);
     else if (chance(0.5))
         typeInto("Text1");
     else
@@ -401,8 +404,8 @@ void tst_Form1Session::pressRoll()
     if (run.cues != 1)
         fault(QStringLiteral("a press of Roll played %1 cues").arg(run.cues));
     // A roll runs its ten frames, or stops at the frame that cannot be thrown, with a message.
-    if (m_fault.isEmpty() && !(run.frames == 10 && run.messages == 0)
-        && !(run.frames < 10 && run.messages == 1))
+    if (m_fault.isEmpty() && !(run.frames == Roll::frames && run.messages == 0)
+        && !(run.frames < Roll::frames && run.messages == 1))
         fault(QStringLiteral("a roll ended after %1 frames and %2 messages")
                   .arg(run.frames)
                   .arg(run.messages));

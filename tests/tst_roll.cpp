@@ -68,7 +68,10 @@ void tst_Roll::callOrderAndTotals()
     // Frame i draws (3i)/30, (3i + 1)/30 and (3i + 2)/30.
     for (int k = 0; k < 3 * Roll::frames; ++k)
         f.services.draws << k / 30.0;
-    const QStringList expectedTotals {"4", "10", "16", "22", "28", "34", "40", "46", "52", "58"};
+    // Frame 0 throws 1, 1 and 2; each die of a frame is two faces up on the one before.
+    QStringList expectedTotals;
+    for (int i = 0; i < Roll::frames; ++i)
+        expectedTotals << QString::number(4 + 6 * i);
 
     f.roll();
 
@@ -83,8 +86,7 @@ void tst_Roll::callOrderAndTotals()
                     << "draw"
                     << "number 20"
                     << "reseededDraws 2"
-                    << "result " + total << "pause 100"
-                    << "pump";
+                    << "result " + total << "pause " + QString::number(Roll::pauseMs) << "pump";
     }
     QCOMPARE(f.log, expectedLog);
     QCOMPARE(f.controls.sides, "20");

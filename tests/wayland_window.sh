@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program on Wayland alone, under weston (its X11 back end, inside Xvfb, so that xdotool
 # can click into it): every control of the window's frame is clicked, and the window stays alive
-# at 553 x 290; then a roll, three rolls whose ten frames each reach weston as they are drawn,
+# at its designed size; then a roll, three rolls whose frames each reach weston as they are drawn,
 # the window's own title bar dimmed while a message box of its own is active, and a close
 # through the close box.
 #
@@ -56,14 +56,14 @@ if grep -qi "fatal\|error" "$work/stderr"; then fail "start: the program reporte
 # group: its face 3 pixels in from its top left corner, the two selected ones down.
 faces=()
 format=""
-for name in KEz_1 KEz_2 KEz_3 KEz_4 KEz_5 KEz_6 KEz_7 KEz_8 \
-    Tip_4 Tip_6 Tip_8 Tip_10 Tip_12 Tip_20 Tip_100 Tip_0; do
+for name in "${count_choices[@]}" "${die_choices[@]}"; do
     declare -n rect=rect_$name
     format+="$name=%[pixel:p{$((left + rect[0] + 3)),$((top + rect[1] + 3))}] "
-    case $name in
-    KEz_1 | Tip_6) faces+=("$name=srgb(16,24,64)") ;;
-    *) faces+=("$name=srgb(72,104,192)") ;;
-    esac
+    if [[ " ${start_choices[*]} " == *" $name "* ]]; then
+        faces+=("$name=srgb(16,24,64)")
+    else
+        faces+=("$name=srgb(72,104,192)")
+    fi
     unset -n rect
 done
 seen=$(convert "$work/screen.png" -format "$format" info:)
@@ -139,15 +139,15 @@ for roll in 1 2 3; do
     first=$(($(wc -l <"$work/weston") + 1))
     weston_click $((left + roll_x)) $((top + roll_y)) 1
     frames() { wayland_frame_times "$work/weston" "$surface" "$first" "${rect_Result[0]}" "${rect_Result[2]}"; }
-    ten_frames() { (($(frames | wc -l) >= 10)); }
-    wait_until 10 ten_frames || fail "roll $roll: weston received $(frames | wc -l) frames of the total, not 10: $(frames | tr '\n' ' ')"
-    sleep 0.5 # a late eleventh frame would be here now
+    all_frames() { (($(frames | wc -l) >= roll_frames)); }
+    wait_until 10 all_frames || fail "roll $roll: weston received $(frames | wc -l) frames of the total, not $roll_frames: $(frames | tr '\n' ' ')"
+    sleep 0.5 # a late extra frame would be here now
     mapfile -t times < <(frames)
     gaps=()
     for ((i = 1; i < ${#times[@]}; i++)); do
         gaps+=("$(awk -v a="${times[i - 1]}" -v b="${times[i]}" 'BEGIN { printf "%.0f", b - a }')")
     done
-    ((${#times[@]} == 10)) || fail "roll $roll: ${#times[@]} frames, not 10 (gaps ${gaps[*]} ms)"
+    ((${#times[@]} == roll_frames)) || fail "roll $roll: ${#times[@]} frames, not $roll_frames (gaps ${gaps[*]} ms)"
     # A frame left waiting in the connection arrives with the next one, or just before it: a gap
     # of almost none. A gap is otherwise the pause and the frame's own work, which a loaded
     # machine stretches, by hundreds of milliseconds on two busy cores: the cadence against its
@@ -155,7 +155,7 @@ for roll in 1 2 3; do
     for gap in "${gaps[@]}"; do
         ((gap >= 60)) || fail "roll $roll: frames ${gaps[*]} ms apart, one less than 60"
     done
-    echo "ok: roll $roll, ten frames ${gaps[*]} ms apart at weston"
+    echo "ok: roll $roll, $roll_frames frames ${gaps[*]} ms apart at weston"
     check "roll $roll"
 done
 

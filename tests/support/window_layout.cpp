@@ -10,7 +10,13 @@
 //   window_size=(553 290)                        the client area, in window pixels
 //   rect_Command1=(248 88 97 97)                 left top width height, in the client area
 //   rect_Tip_4=(...)                             an option array's member: Tip(4)
+//   count_choices=(KEz_1 ... KEz_8)              an option array's choices, top to bottom
+//   die_choices=(Tip_4 ... Tip_0)
+//   start_choices=(KEz_1 Tip_6)                  the choices selected when the window opens
+//   roll_frames=10                               the totals a roll shows
 // With --header, the same as C++ constants in namespace window_layout.
+#include "dice/Roll.h"
+#include "support/LayoutRows.h"
 #include "support/QuietServices.h"
 #include "window/Form1.h"
 
@@ -60,7 +66,27 @@ int main(int argc, char *argv[])
             std::printf("rect_%s=(%d %d %d %d)\n", key.constData(), rect.x(), rect.y(),
                 rect.width(), rect.height());
     }
-    if (header)
+    // The choices by their shell names, as the rects above have them.
+    const auto shellName = [](const layout::Control &row) {
+        return QStringLiteral("%1_%2").arg(layoutrows::text(row.name)).arg(row.index).toLatin1();
+    };
+    QByteArray starting;
+    for (const auto &[array, list] : {std::pair {layout::Role::CountChoice, "count_choices"},
+             std::pair {layout::Role::DieChoice, "die_choices"}}) {
+        QByteArray names;
+        for (const layout::Control *row : layoutrows::choices(array)) {
+            names += (names.isEmpty() ? "" : " ") + shellName(*row);
+            if (row->look.selected)
+                starting += (starting.isEmpty() ? "" : " ") + shellName(*row);
+        }
+        if (!header)
+            std::printf("%s=(%s)\n", list, names.constData());
+    }
+    if (header) {
+        std::printf("constexpr int rollFrames = %d;\n", Roll::frames);
         std::printf("} // namespace window_layout\n");
+    } else {
+        std::printf("start_choices=(%s)\nroll_frames=%d\n", starting.constData(), Roll::frames);
+    }
     return 0;
 }
