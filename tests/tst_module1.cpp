@@ -1,6 +1,6 @@
 #include "platform/Module1.h"
 #include "platform/SoundLookup_linux.h"
-#include "support/WaveFile.h"
+#include "support/WaveWriter.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #include "platform/Module1.h"
-#include "support/WaveFile.h"
+#include "support/WaveWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "support/HeardCue.h"
 #include "support/MonitorRecorder.h"
 #include "support/SoundServer.h"
-#include "support/WaveFile.h"
+#include "support/WaveWriter.h"
 
 #include <QtTest>
 

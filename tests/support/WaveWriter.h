@@ -1,5 +1,7 @@
 #pragma once
 
+// Writes the wave files the sound tests play; platform/WaveFile.h is the program's reader.
+
 #include <QByteArray>
 #include <QtEndian>
 
