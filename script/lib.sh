@@ -2,7 +2,8 @@
 # checkout's top folder:
 #
 #   source script/lib.sh
-#   on_exit 'COMMAND'         runs COMMAND at exit, Ctrl-C included, before those added earlier
+#   at_exit 'COMMAND'         runs COMMAND at exit, Ctrl-C included, before those added earlier
+#                             (tests/support/at_exit.sh, which the shell tests use too)
 #   make_run_folders NAME     $run_tmp (exported as TMPDIR) and XDG_RUNTIME_DIR: folders of the
 #                             run's own, /tmp/quellmark-dice-NAME.* and -runtime.*, removed at exit
 #   sanitized COMMAND...      runs COMMAND (a function too) in the environment the sanitizer
@@ -20,18 +21,7 @@
 if [[ -z ${dice_script_lib_loaded:-} ]]; then
 dice_script_lib_loaded=1
 
-dice_exit_commands=()
-# Ctrl-C, SIGTERM and SIGHUP end the shell through its EXIT trap, which bash skips otherwise.
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
-on_exit() {
-    dice_exit_commands=("$1" "${dice_exit_commands[@]}")
-    # Each command on its own: one that fails must not keep the others from running.
-    trap 'for dice_exit_command in "${dice_exit_commands[@]}"; do
-        eval "$dice_exit_command" || true
-    done' EXIT
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/support/at_exit.sh"
 
 # Everything of the run that honours TMPDIR (the tests' folders, ImageMagick's and Qt's temporary
 # files) goes into the run's own folder, which the caller can check for what a run left behind.
@@ -41,7 +31,7 @@ on_exit() {
 make_run_folders() {
     run_tmp=$(mktemp -d "/tmp/quellmark-dice-$1.XXXXXX")
     XDG_RUNTIME_DIR=$(mktemp -d /tmp/quellmark-dice-runtime.XXXXXX)
-    on_exit 'rm -rf "$run_tmp" "$XDG_RUNTIME_DIR"'
+    at_exit 'rm -rf "$run_tmp" "$XDG_RUNTIME_DIR"'
     export TMPDIR=$run_tmp XDG_RUNTIME_DIR
 }
 

@@ -24,21 +24,7 @@ dice_prelude_loaded=1
 fail_prefix=${fail_prefix:-}
 fail_logs=()
 
-# Ctrl-C, SIGTERM and SIGHUP end the shell through its EXIT trap, which bash skips otherwise.
-trap 'exit 130' INT
-trap 'exit 143' TERM
-trap 'exit 129' HUP
-
-at_exit() {
-    local command=$1 current earlier=""
-    current=$(trap -p EXIT)
-    if [[ -n $current ]]; then
-        eval "set -- $current" # trap -- 'COMMANDS' EXIT
-        earlier=$3
-    fi
-    # Each command on its own: one that fails must not keep the others from running.
-    trap -- "{ $command; } || true${earlier:+; $earlier}" EXIT
-}
+source "$(dirname "${BASH_SOURCE[0]}")/at_exit.sh"
 
 need_tools() {
     local tool
