@@ -660,8 +660,9 @@ void tst_Form1Look::titleBarShowsActiveState()
         return Seen {around & 0xFFFFFF, inkContrast(image, area, around, int(12 * ratio * ratio))};
     };
     // The looks' colours are written blue, green, red.
-    const auto onScreen = [](QRgb written) {
-        return qRgb(qBlue(written), qGreen(written), qRed(written)) & 0xFFFFFF;
+    const auto onScreen = [](looks::Bgr written) {
+        const QRgb bgr = written.value;
+        return qRgb(qBlue(bgr), qGreen(bgr), qRed(bgr)) & 0xFFFFFF;
     };
     const auto activate = [](QWidget &widget) {
         widget.activateWindow();

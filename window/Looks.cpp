@@ -12,9 +12,9 @@ namespace looks {
 
 namespace {
 
-QColor colour(QRgb bgr)
+QColor colour(Bgr bgr)
 {
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+    return QColor(bgr.red(), bgr.green(), bgr.blue());
 }
 
 // The families of the list that this machine has, in their order. Qt would skip a missing one
@@ -72,7 +72,7 @@ void apply(QWidget &widget, const Look &look)
         widget.setFont(font);
     }
     QPalette palette = widget.palette();
-    const auto set = [&palette](QPalette::ColorRole role, QRgb bgr) {
+    const auto set = [&palette](QPalette::ColorRole role, Bgr bgr) {
         if (bgr != noColour)
             palette.setColor(role, colour(bgr));
     };
