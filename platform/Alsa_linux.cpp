@@ -1,6 +1,6 @@
 #include "platform/Alsa_linux.h"
 
-#include <dlfcn.h>
+#include "platform/LateBinding.h"
 
 namespace alsa {
 
@@ -13,12 +13,11 @@ void silenceDiagnostics()
     // SDL opens the same shared object later, so a handler set on it here stays in force.
     using Handler = void (*)(const char *, int, const char *, int, const char *, ...);
     using SetHandler = int (*)(Handler);
-    void *alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!alsa)
-        return;
-    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+    // The library stays open, as every late binding's does: SDL will use it, and the handler must
+    // stay installed.
+    LateBinding entry("libasound.so.2", "snd_lib_error_set_handler");
+    if (const auto set = entry.function<SetHandler>())
         set(&quietAlsaHandler);
-    // Deliberately not closed: SDL will use the library, and the handler must stay installed.
 }
 
 } // namespace alsa

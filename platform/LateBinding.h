@@ -2,7 +2,8 @@
 
 /// An entry of a shared library, looked up by library and entry name at its first use instead of
 /// when the program loads. What the first use finds, the address or that there is none, is kept
-/// for every later use; the library stays open as long as the program runs. For the program's one
+/// for every later use; the library stays open as long as the program runs. The one way the
+/// program binds a library late (SDL, ALSA's error handler, winmm); a binding is used by one
 /// thread.
 class LateBinding
 {
