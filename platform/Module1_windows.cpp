@@ -1,7 +1,6 @@
 #include "platform/Module1.h"
 
 #include "platform/LateBinding.h"
-#include "platform/Os.h"
 
 #include <windows.h>
 
@@ -9,7 +8,6 @@ namespace Module1 {
 
 namespace {
 using PlaySoundFunction = BOOL(WINAPI *)(LPCSTR name, HMODULE module, DWORD flags);
-using SleepFunction = VOID(WINAPI *)(DWORD milliseconds);
 using PeriodFunction = UINT(WINAPI *)(UINT milliseconds);
 constexpr UINT timerNoError = 0; // TIMERR_NOERROR
 } // namespace
@@ -29,12 +27,6 @@ std::int32_t PlaySoundA(const char *name, std::uint32_t module, std::uint32_t fl
 
 void Sleep(std::uint32_t milliseconds)
 {
-    static LateBinding entry("kernel32", "Sleep");
-    const auto sleep = entry.function<SleepFunction>();
-    if (!sleep) {
-        os::sleepFor(milliseconds);
-        return;
-    }
     // Windows wakes a sleeping thread at a tick of the system timer, 15.6 ms apart unless some
     // program asks for finer ones; a pause of 100 ms would then last up to 115.6. The finest the
     // system has, 1 ms, is asked for during the pause and given back after it.
@@ -43,7 +35,8 @@ void Sleep(std::uint32_t milliseconds)
     const auto beginPeriod = begin.function<PeriodFunction>();
     const auto endPeriod = end.function<PeriodFunction>();
     const bool raised = beginPeriod && endPeriod && beginPeriod(1) == timerNoError;
-    sleep(DWORD(milliseconds));
+    // The system's own Sleep, which kernel32 always has: every program imports kernel32.
+    ::Sleep(DWORD(milliseconds));
     if (raised)
         endPeriod(1);
 }

@@ -14,8 +14,8 @@ namespace os {
 
 void sleepFor(std::uint32_t milliseconds)
 {
-    // The C++ sleep, for when the system's own Sleep cannot be found. Sleeping to a deadline on
-    // the steady clock, so that an early wake-up only sleeps for what is left.
+    // The C++ sleep, to a deadline on the steady clock, so that an early wake-up only sleeps for
+    // what is left. A roll's pause is Module1's Sleep, the system's own with a finer timer.
     const auto deadline
         = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (std::chrono::steady_clock::now() < deadline)
