@@ -90,9 +90,11 @@ xdotool mousemove "$title_x" "$title_y"
 sleep 0.15
 xdotool mousedown 1
 sleep 0.15
-direction=$(( left > 150 ? -1 : 1 )) # towards the middle, so the window stays on screen whole
+# Towards the middle, so that the window stays on the screen whole, whatever its size.
+across=$((left > 150 ? -1 : 1))
+down=$((top > 150 ? -1 : 1))
 for step in 10 20 30 40; do
-    xdotool mousemove $((title_x + direction * step)) $((title_y + step))
+    xdotool mousemove $((title_x + across * step)) $((title_y + down * step))
     sleep 0.05
 done
 xdotool mouseup 1
