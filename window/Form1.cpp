@@ -4,46 +4,22 @@
 #include "platform/Os.h"
 #include "platform/Taskbar.h"
 #include "window/AccessibleForm.h"
+#include "window/FailureBox.h"
 #include "window/FormBuilder.h"
 #include "window/Layout.h"
 #include "window/Looks.h"
-#include "window/TitleBar.h"
 #include "window/TotalLabel.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
 namespace {
-// Keeps a title bar as wide as the window it tops.
-class BarFollowsWidth : public QObject
-{
-public:
-    BarFollowsWidth(QWidget *bar, int height)
-        : QObject(bar)
-        , m_bar(bar)
-        , m_height(height)
-    { }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize)
-            m_bar->setGeometry(0, 0, static_cast<QWidget *>(watched)->width(), m_height);
-        return false;
-    }
-
-private:
-    QWidget *m_bar;
-    int m_height;
-};
-
 // The window has one size and no other state: these are the states a window manager may force.
 constexpr Qt::WindowStates forcedStates
     = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
@@ -152,22 +128,7 @@ bool Form1::isClosed() const
 
 void Form1::reportRollFailure(const QString &message)
 {
-    QMessageBox box(QMessageBox::Warning, windowTitle(), message, QMessageBox::Ok, this);
-    if (findChild<TitleBar *>(QString(), Qt::FindDirectChildrenOnly)) {
-        // Where the window draws its own title bar, Qt's frame would give the box minimise and
-        // maximise buttons, and a box minimised there cannot be brought back while it blocks
-        // the window: it takes the window's own title bar instead.
-        box.setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        auto *bar = new TitleBar(&box);
-        looks::applyTitleBar(*bar);
-        const int barHeight = layout::toPixels(layout::titleBarHeight);
-        QMargins margins = box.layout()->contentsMargins();
-        margins.setTop(margins.top() + barHeight);
-        box.layout()->setContentsMargins(margins);
-        bar->setGeometry(0, 0, box.width(), barHeight);
-        box.installEventFilter(new BarFollowsWidth(bar, barHeight));
-    }
-    box.exec();
+    failurebox::exec(*this, message);
 }
 
 void Form1::showEvent(QShowEvent *event)
