@@ -34,10 +34,10 @@ private:
 
 namespace failurebox {
 
-void exec(QWidget &window, const QString &message)
+void exec(QWidget &window, const QString &message, bool ownTitleBar)
 {
     QMessageBox box(QMessageBox::Warning, window.windowTitle(), message, QMessageBox::Ok, &window);
-    if (window.findChild<TitleBar *>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (ownTitleBar) {
         // Where the window draws its own title bar, Qt's frame would give the box minimise and
         // maximise buttons, and a box minimised there cannot be brought back while it blocks
         // the window: it takes the window's own title bar instead.

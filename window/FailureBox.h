@@ -7,6 +7,7 @@ class QWidget;
 namespace failurebox {
 
 /// Shows `message` in a warning box titled as `window` is, and returns once it is dismissed.
-void exec(QWidget &window, const QString &message);
+/// `ownTitleBar`: the window draws its own title bar, and the box takes one too.
+void exec(QWidget &window, const QString &message, bool ownTitleBar);
 
 } // namespace failurebox

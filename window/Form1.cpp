@@ -41,6 +41,7 @@ Form1::Form1(Services &services, QWidget *parent)
     m_sidesLabel = built.sidesLabel;
     m_countLabel = built.countLabel;
     m_total = built.total;
+    m_titleBar = built.titleBar;
     connectEvents();
 }
 
@@ -128,7 +129,7 @@ bool Form1::isClosed() const
 
 void Form1::reportRollFailure(const QString &message)
 {
-    failurebox::exec(*this, message);
+    failurebox::exec(*this, message, m_titleBar != nullptr);
 }
 
 void Form1::showEvent(QShowEvent *event)

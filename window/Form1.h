@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class Services;
+class TitleBar;
 class TotalLabel;
 
 /// The program's one window: two groups of choices with their "Other" fields, the "Roll" button
@@ -54,6 +55,7 @@ private:
     QLabel *m_countLabel; // hidden: the number of dice chosen
     QLabel *m_sidesLabel; // hidden: the die chosen
     TotalLabel *m_total;
+    TitleBar *m_titleBar; // null where the window system draws the title bar
     bool m_closed = false;
     bool m_activationAsked = false;
     int m_rollsRunning = 0; // more than one while a roll runs in another's event pump

@@ -87,6 +87,7 @@ void FormBuilder::setUpWindow()
         bar->setObjectName(QStringLiteral("TitleBar"));
         bar->setGeometry(0, 0, layout::pixels(row).width(), m_clientTop);
         looks::applyTitleBar(*bar);
+        m_widgets.titleBar = bar;
     }
     m_window.setFixedSize(layout::pixels(row).size() + QSize(0, m_clientTop));
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class TitleBar;
 class TotalLabel;
 
 /// Builds the window's controls from the layout table: their places, object names, looks,
@@ -30,6 +31,7 @@ public:
         QLabel *sidesLabel;
         QLabel *countLabel;
         TotalLabel *total;
+        TitleBar *titleBar; // the window's own, where the window system draws none; else null
     };
 
     /// Builds every control into `window` and gives the window its title, icon, size and frame.
