@@ -1,8 +1,5 @@
 #include "window/Form1.h"
 
-#include "platform/MapRetry.h"
-#include "platform/Os.h"
-#include "platform/Taskbar.h"
 #include "window/AccessibleForm.h"
 #include "window/FailureBox.h"
 #include "window/FormBuilder.h"
@@ -16,14 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
-#include <QWindow>
-
-namespace {
-// The window has one size and no other state: these are the states a window manager may force.
-constexpr Qt::WindowStates forcedStates
-    = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
-} // namespace
 
 Form1::Form1(Services &services, QWidget *parent)
     : QWidget(parent,
@@ -134,19 +123,7 @@ void Form1::reportRollFailure(const QString &message)
 
 void Form1::showEvent(QShowEvent *event)
 {
-    if (QWindow *window = windowHandle()) {
-        // Window managers forget these when a window is withdrawn: ask before every map.
-        taskbar::keepOff(window);
-        os::keepFrameAsDesigned(window);
-        // A window manager that starts with the program can lose its first map request.
-        mapretry::askAgainIfLost(window);
-        if (!m_activationAsked) {
-            // The player starts typing into the count field straight away; window managers that do
-            // not focus a new window by themselves (openbox) give it the focus when asked.
-            m_activationAsked = true;
-            window->requestActivate();
-        }
-    }
+    m_stateKeeper.aboutToShow();
     QWidget::showEvent(event);
 }
 
@@ -160,68 +137,14 @@ void Form1::closeEvent(QCloseEvent *event)
 void Form1::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::WindowStateChange)
-        putBackWhenForced();
+        m_stateKeeper.putBackWhenForced();
     QWidget::changeEvent(event);
 }
 
 void Form1::resizeEvent(QResizeEvent *event)
 {
-    putBackWhenForced();
+    m_stateKeeper.putBackWhenForced();
     QWidget::resizeEvent(event);
-}
-
-void Form1::putBackWhenForced()
-{
-    // The window has one size and no other state. A window manager may maximise it, make it
-    // full screen, minimise it or resize it anyway (from its buttons, its menu, a key, or another
-    // program's request); the window then goes straight back, once the event that brought the
-    // change is over. A minimised window has no way back here: it is off the taskbar, and some
-    // desktops leave it out of their window switcher too. It comes back shown, with the focus.
-    if (!(windowState() & forcedStates) && size() == minimumSize())
-        return;
-    QTimer::singleShot(0, this, [this] {
-        const bool minimized = windowState() & Qt::WindowMinimized;
-        const auto settle = [this, minimized] {
-            if (minimized) {
-                raise();
-                activateWindow();
-            }
-            if (size() != minimumSize()
-                || (windowHandle() && windowHandle()->size() != minimumSize()))
-                resize(minimumSize());
-        };
-        if (minimized && windowHandle() && !windowHandle()->isExposed()) {
-            // Mapped again on request, a window that KWin took off the screen under Xwayland
-            // shows but takes no clicks; withdrawn and mapped anew, it is a new window to the
-            // desktop and takes them. It is mapped once the window manager has let go of it, or
-            // the new map can lose what is asked for it (off the taskbar). A new window goes
-            // where the window manager likes unless told where, and a move to where the window
-            // already is would be dropped: a pixel aside, then back. Qt maps the window as soon
-            // as its minimised state is cleared, hidden or not: cleared before the hide, so that
-            // this map goes before the withdrawal, not in the middle of the wait.
-            const QPoint place = geometry().topLeft();
-            setWindowState(windowState() & ~forcedStates);
-            hide();
-            mapretry::whenWithdrawn(windowHandle(), [this, place, settle] {
-                if (m_closed) {
-                    // Closed while away (asked to end by the system): Qt ends the event loop
-                    // when the last window is closed only if that window was shown.
-                    QCoreApplication::quit();
-                    return;
-                }
-                if (QWindow *window = windowHandle()) {
-                    window->setPosition(place + QPoint(1, 0));
-                    window->setPosition(place);
-                }
-                show();
-                settle();
-            });
-            return;
-        }
-        if (windowState() & forcedStates)
-            setWindowState(windowState() & ~forcedStates);
-        settle();
-    });
 }
 
 void Form1::fitTotalFont()

@@ -3,6 +3,7 @@
 #include "dice/Controls.h"
 #include "dice/Roll.h"
 #include "dice/Selection.h"
+#include "window/StateKeeper.h"
 
 #include <QWidget>
 
@@ -44,7 +45,6 @@ protected:
 private:
     void connectEvents();
     void roll();
-    void putBackWhenForced();
     void fitTotalFont();
 
     QPushButton *m_rollButton;
@@ -57,7 +57,7 @@ private:
     TotalLabel *m_total;
     TitleBar *m_titleBar; // null where the window system draws the title bar
     bool m_closed = false;
-    bool m_activationAsked = false;
+    StateKeeper m_stateKeeper {*this, m_closed};
     int m_rollsRunning = 0; // more than one while a roll runs in another's event pump
     Selection m_selection;
     Roll m_roll;
