@@ -46,48 +46,60 @@ void StateKeeper::putBackWhenForced()
     // desktops leave it out of their window switcher too. It comes back shown, with the focus.
     if (!(m_window.windowState() & forcedStates) && m_window.size() == m_window.minimumSize())
         return;
-    QTimer::singleShot(0, &m_window, [this] {
-        const bool minimized = m_window.windowState() & Qt::WindowMinimized;
-        const auto settle = [this, minimized] {
-            if (minimized) {
-                m_window.raise();
-                m_window.activateWindow();
-            }
-            if (m_window.size() != m_window.minimumSize()
-                || (m_window.windowHandle()
-                    && m_window.windowHandle()->size() != m_window.minimumSize()))
-                m_window.resize(m_window.minimumSize());
-        };
-        if (minimized && m_window.windowHandle() && !m_window.windowHandle()->isExposed()) {
-            // Mapped again on request, a window that KWin took off the screen under Xwayland
-            // shows but takes no clicks; withdrawn and mapped anew, it is a new window to the
-            // desktop and takes them. It is mapped once the window manager has let go of it, or
-            // the new map can lose what is asked for it (off the taskbar). A new window goes
-            // where the window manager likes unless told where, and a move to where the window
-            // already is would be dropped: a pixel aside, then back. Qt maps the window as soon
-            // as its minimised state is cleared, hidden or not: cleared before the hide, so that
-            // this map goes before the withdrawal, not in the middle of the wait.
-            const QPoint place = m_window.geometry().topLeft();
-            m_window.setWindowState(m_window.windowState() & ~forcedStates);
-            m_window.hide();
-            mapretry::whenWithdrawn(m_window.windowHandle(), [this, place, settle] {
-                if (m_closed) {
-                    // Closed while away (asked to end by the system): Qt ends the event loop
-                    // when the last window is closed only if that window was shown.
-                    QCoreApplication::quit();
-                    return;
-                }
-                if (QWindow *window = m_window.windowHandle()) {
-                    window->setPosition(place + QPoint(1, 0));
-                    window->setPosition(place);
-                }
-                m_window.show();
-                settle();
-            });
-            return;
-        }
-        if (m_window.windowState() & forcedStates)
-            m_window.setWindowState(m_window.windowState() & ~forcedStates);
-        settle();
-    });
+    QTimer::singleShot(0, &m_window, [this] { putBack(); });
+}
+
+void StateKeeper::putBack()
+{
+    const bool minimized = m_window.windowState() & Qt::WindowMinimized;
+    if (minimized && m_window.windowHandle() && !m_window.windowHandle()->isExposed()) {
+        mapAnew();
+        return;
+    }
+    if (m_window.windowState() & forcedStates)
+        m_window.setWindowState(m_window.windowState() & ~forcedStates);
+    settle(minimized);
+}
+
+void StateKeeper::mapAnew()
+{
+    // Mapped again on request, a window that KWin took off the screen under Xwayland shows but
+    // takes no clicks; withdrawn and mapped anew, it is a new window to the desktop and takes
+    // them. It is mapped once the window manager has let go of it, or the new map can lose what
+    // is asked for it (off the taskbar). Qt maps the window as soon as its minimised state is
+    // cleared, hidden or not: cleared before the hide, so that this map goes before the
+    // withdrawal, not in the middle of the wait.
+    const QPoint place = m_window.geometry().topLeft();
+    m_window.setWindowState(m_window.windowState() & ~forcedStates);
+    m_window.hide();
+    mapretry::whenWithdrawn(m_window.windowHandle(), [this, place] { showAgainAt(place); });
+}
+
+void StateKeeper::showAgainAt(QPoint place)
+{
+    if (m_closed) {
+        // Closed while away (asked to end by the system): Qt ends the event loop when the last
+        // window is closed only if that window was shown.
+        QCoreApplication::quit();
+        return;
+    }
+    // A new window goes where the window manager likes unless told where, and a move to where
+    // the window already is would be dropped: a pixel aside, then back.
+    if (QWindow *window = m_window.windowHandle()) {
+        window->setPosition(place + QPoint(1, 0));
+        window->setPosition(place);
+    }
+    m_window.show();
+    settle(true);
+}
+
+void StateKeeper::settle(bool wasMinimized)
+{
+    if (wasMinimized) {
+        m_window.raise();
+        m_window.activateWindow();
+    }
+    if (m_window.size() != m_window.minimumSize()
+        || (m_window.windowHandle() && m_window.windowHandle()->size() != m_window.minimumSize()))
+        m_window.resize(m_window.minimumSize());
 }

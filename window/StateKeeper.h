@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+
 class QWidget;
 
 /// Holds the window to the one state it has, against what window managers do to it: asks for
@@ -17,6 +19,15 @@ public:
     void putBackWhenForced();
 
 private:
+    /// Once the event that forced a state or a size is over: back to normal at the window's size.
+    void putBack();
+    /// A minimised window that the desktop took off the screen: withdrawn, then shown again at
+    /// `place` once the window manager has let go of it.
+    void mapAnew();
+    void showAgainAt(QPoint place);
+    /// The size put back, and a window that was minimised raised and active.
+    void settle(bool wasMinimized);
+
     QWidget &m_window;
     const bool &m_closed;
     bool m_activationAsked = false;
