@@ -38,6 +38,13 @@ set_tests_properties(screen_reader PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 add_test(NAME screen_reader_gnome COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/screen_reader.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_CUE} gnome-shell)
 set_tests_properties(screen_reader_gnome PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+# ... and after the undo of a minimise under the other window managers on X11 that the window
+# puts back by itself.
+foreach(wm fluxbox xfwm4 kwin_x11)
+    add_test(NAME screen_reader_minimise_${wm} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/screen_reader.sh
+        $<TARGET_FILE:quellmark-dice> ${DICE_CUE} ${wm})
+    set_tests_properties(screen_reader_minimise_${wm} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+endforeach()
 
 # The frame's hints, the title's encoding and the launch's id on an X server of the test's own,
 # as a launcher starts a program: with DESKTOP_STARTUP_ID set.
@@ -68,10 +75,21 @@ if(DICE_QPA_ACCESSIBILITY_H)
     dice_test(form1_accessibility LIBS window Qt6::GuiPrivate)
     set_tests_properties(form1_accessibility PROPERTIES TIMEOUT 120
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTEST_FUNCTION_TIMEOUT=30000")
+    # ... and after a minimise that the window undoes, on an X server with the test as its
+    # window manager.
+    add_executable(tst_form1_minimise tst_form1_minimise.cpp)
+    target_link_libraries(tst_form1_minimise PRIVATE test_support window Qt6::GuiPrivate
+        PkgConfig::XCB)
+    add_test(NAME form1_minimise_x11 COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/support/under_x.sh
+        $<TARGET_FILE:tst_form1_minimise>)
+    set_tests_properties(form1_minimise_x11 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb")
 else()
-    add_test(NAME form1_accessibility
-        COMMAND sh -c "echo 'skipped: qt6-base-private-dev is not installed'; exit 77")
-    set_tests_properties(form1_accessibility PROPERTIES SKIP_RETURN_CODE 77)
+    foreach(name form1_accessibility form1_minimise_x11)
+        add_test(NAME ${name}
+            COMMAND sh -c "echo 'skipped: qt6-base-private-dev is not installed'; exit 77")
+        set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+    endforeach()
 endif()
 
 dice_test(form1_hostile LIBS window)

@@ -5,7 +5,8 @@
 # real program from the keyboard and reads those lines: what is said at start, for Orca's command
 # that reads the title bar and for "where am I", for each control in the order of the Tab chain,
 # each field's whole text after the keys that move, select and type in it, for each arrow key in
-# each group of choices, and the total once a roll has settled: once, for
+# each group of choices, after a minimise that the window undoes, and the total once a roll has
+# settled: once, for
 # a roll, for a roll pressed again during itself, and never for a roll whose window is closed. A
 # listener on the accessibility bus counts how often the window tells the total meanwhile, as
 # Orca merges what queues up while the program is busy in a roll.
@@ -14,6 +15,8 @@
 #
 # SESSION is openbox (Xvfb and openbox, the default) or gnome-shell: GNOME Shell headless on
 # Wayland, the program on its Xwayland as on a GNOME desktop, the keys sent through the shell.
+# It may also be fluxbox, xfwm4 or kwin_x11, under which the test stops after the window's
+# start and the undo of a minimise.
 #
 # Orca's debug log is a file that Python fills in blocks; written to a terminal it is written line
 # by line, so Orca runs under script(1) with the log on its terminal, and the test waits for each
@@ -47,7 +50,7 @@ if [[ -z ${DICE_ORCA_TURN:-} ]] && ! desktop_isolation_possible; then
 fi
 [[ ${DICE_ORCA_TURN:-} == lock ]] || desktop_isolate "$0" "$@"
 case $session in
-openbox) need_tools Xvfb openbox ;;
+openbox | fluxbox | xfwm4 | kwin_x11) need_tools Xvfb "$session" ;;
 gnome-shell) need_tools gnome-shell gdbus ;;
 *) fail "no such session: $session" ;;
 esac
@@ -95,8 +98,8 @@ mkdir -p "$HOME" "$work/cwd" "$work/pulse"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 cp "$cue" "$work/cwd/HAR233.WAV"
 
-if [[ $session == openbox ]]; then
-    x_session_start openbox 800x600x24 || fail "the X session did not start"
+if [[ $session != gnome-shell ]]; then
+    x_session_start "$session" 800x600x24 || fail "the X session did not start"
 fi
 # Stopped before the X session and before the folder goes.
 at_exit stop_all
@@ -275,6 +278,17 @@ bus_until_focus() {
 # How many times the total was told, from line FROM of the listener up to the focus on NAME.
 times_shown() { bus_until_focus "$1" "$2" | grep -c -x shown || true; }
 
+# The total on show, as the window tells assistive technologies.
+shown_total() {
+    "$python" - <<'PY'
+import pyatspi
+for app in pyatspi.Registry.getDesktop(0):
+    if app is not None and app.name == "quellmark-dice":
+        total = pyatspi.findDescendant(app, lambda o: o.getRole() == pyatspi.ROLE_NOTIFICATION)
+        print(total.name)
+PY
+}
+
 start_program() {
     (cd "$work/cwd" && QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" \
         exec "$program") \
@@ -354,7 +368,38 @@ tab_chain=(
     "Text unselected. | Roll push button."
     "10 | selected | Number of dice panel. | Other number of dice, count text. | 10 selected."
 )
-for expected in "${tab_chain[@]}"; do
+# Minimised anyway, as another program or a minimise key asks, under a window manager on X11:
+# the window comes straight back, and the screen reader with it. Orca speaks the total on show
+# again, as the window shows it again, and, where the window manager's return of the focus makes
+# it, the window and its control again; then Tab and Shift+Tab from the control that had the
+# focus, as before. Under the other window managers the test ends here.
+first=0
+if [[ $session != gnome-shell ]]; then
+    press Tab "${tab_chain[0]}"
+    before=$(said)
+    xdotool windowminimize "$window"
+    wait_for_speech "$before" "^notification [0-9]+\.$" \
+        || fail "minimised: Orca said nothing of the window coming back"
+    focused() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]]; }
+    wait_until 5 focused || fail "minimised: the window did not get the keyboard focus back"
+    back="^notification $(shown_total)\.( \| Quellmark Dice Rolling System ã frame\.( \| Number of"
+    back+=" dice panel\. \| 1 die\. \| selected radio button)?)? \| Die panel\. \| d6\. \|"
+    back+=" selected radio button$"
+    back_and_tab() { said_since "$before" | grep -q -E -- "$back"; }
+    keys Tab
+    wait_until 30 back_and_tab \
+        || fail "minimised, then Tab: Orca said \"$(said_since "$before")\""
+    echo "minimised, then back, then Tab: $(said_since "$before")"
+    press shift+Tab "Number of dice panel. | 1 die. | selected radio button"
+    press Tab "${tab_chain[1]}"
+    echo "and Shift+Tab and Tab as before"
+    if [[ $session != openbox ]]; then
+        echo "PASS: what a screen reader says after a minimise under $session"
+        exit 0
+    fi
+    first=2
+fi
+for expected in "${tab_chain[@]:first}"; do
     press Tab "$expected"
     echo "Tab: $expected"
 done
@@ -434,16 +479,6 @@ press_each "die group" die_arrows
 press Tab "Roll push button."
 echo "choices: 7 dice and d100 selected"
 
-# The total on show, as the window tells assistive technologies.
-shown_total() {
-    "$python" - <<'PY'
-import pyatspi
-for app in pyatspi.Registry.getDesktop(0):
-    if app is not None and app.name == "quellmark-dice":
-        total = pyatspi.findDescendant(app, lambda o: o.getRole() == pyatspi.ROLE_NOTIFICATION)
-        print(total.name)
-PY
-}
 # Presses KEYS on "Roll" and checks that Orca then speaks the settled total once, and no other;
 # Shift+Tab to d100 afterwards is said after anything the roll still causes, as Orca speaks in
 # the order of events, and then alone.

@@ -4,6 +4,7 @@
 #include "platform/Os.h"
 #include "platform/Taskbar.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
@@ -90,7 +91,22 @@ void StateKeeper::showAgainAt(QPoint place)
         window->setPosition(place);
     }
     m_window.show();
+    keepActiveWithTheFocus();
     settle(true);
+}
+
+void StateKeeper::keepActiveWithTheFocus()
+{
+    // Hidden, the window stopped being the widgets' active window, and its focused control lost
+    // the focus. Qt's X11 connection holds on to the keyboard focus a moment longer, in case it
+    // comes straight back, and it does here: the window manager gives it back with the new map,
+    // and Qt, to which nothing has changed, neither activates the window nor gives its control
+    // the focus again. Keys still arrive, but assistive technologies hear of no focus and no
+    // active window, and a screen reader stays silent. The window becomes active again with
+    // the control that had the focus, as when the keyboard focus comes back from elsewhere.
+    if (QGuiApplication::focusWindow() == m_window.windowHandle()
+        && QApplication::activeWindow() != &m_window)
+        QApplication::setActiveWindow(&m_window);
 }
 
 void StateKeeper::settle(bool wasMinimized)

@@ -25,6 +25,8 @@ private:
     /// `place` once the window manager has let go of it.
     void mapAnew();
     void showAgainAt(QPoint place);
+    /// Shown again, the window is the active one again, with the control that had the focus.
+    void keepActiveWithTheFocus();
     /// The size put back, and a window that was minimised raised and active.
     void settle(bool wasMinimized);
 
