@@ -1,5 +1,6 @@
 #include "platform/Module1.h"
 
+#include "platform/AccessibilityBus_linux.h"
 #include "platform/Os.h"
 #include "platform/SoundLookup_linux.h"
 #include "platform/WavePlayer_linux.h"
@@ -25,6 +26,13 @@ std::int32_t PlaySoundA(const char *name, std::uint32_t module, std::uint32_t fl
 
 void Sleep(std::uint32_t milliseconds)
 {
+    // Held still, the window's thread still answers a screen reader, which would otherwise wait
+    // for it in silence; input waits all the same.
+    if (accessibilitybus::listening()) {
+        accessibilitybus::holdUntil(
+            accessibilitybus::Clock::now() + std::chrono::milliseconds(milliseconds));
+        return;
+    }
     os::sleepFor(milliseconds);
 }
 

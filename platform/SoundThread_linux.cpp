@@ -1,5 +1,6 @@
 #include "platform/SoundThread_linux.h"
 
+#include <algorithm>
 #include <csignal>
 #include <thread>
 #include <utility>
@@ -48,8 +49,28 @@ void SoundThread::prepare()
     m_changed.notify_all();
 }
 
-SoundThread::Outcome SoundThread::play(
-    const QString &path, Clock::time_point start, Clock::duration *length)
+template<typename Done>
+bool SoundThread::waitUntil(std::unique_lock<std::mutex> &lock, Clock::time_point until, Done done,
+    const std::function<void()> &whileWaiting)
+{
+    if (!whileWaiting)
+        return m_changed.wait_until(lock, until, done);
+    constexpr auto slice = std::chrono::milliseconds(5);
+    while (!done()) {
+        const Clock::time_point now = Clock::now();
+        if (now >= until)
+            return false;
+        if (m_changed.wait_until(lock, std::min(until, now + slice), done))
+            return true;
+        lock.unlock();
+        whileWaiting();
+        lock.lock();
+    }
+    return true;
+}
+
+SoundThread::Outcome SoundThread::play(const QString &path, Clock::time_point start,
+    Clock::duration *length, const std::function<void()> &whileWaiting)
 {
     std::unique_lock lock(m_mutex);
     if (m_givenUp)
@@ -57,7 +78,8 @@ SoundThread::Outcome SoundThread::play(
     startThread();
     // An earlier cue is still being finished (or the library loaded): the wait for it counts
     // against this cue's time.
-    if (!m_changed.wait_until(lock, start + patience, [&] { return !m_busy; })) {
+    if (!waitUntil(
+            lock, start + patience, [&] { return !m_busy; }, whileWaiting)) {
         m_givenUp = true;
         return Outcome::NotPlayed;
     }
@@ -75,9 +97,15 @@ SoundThread::Outcome SoundThread::play(
             m_givenUp = true;
             return Outcome::NotPlayed;
         }
-        m_changed.wait_until(lock, giveUpAt);
+        waitUntil(
+            lock, giveUpAt, [&] { return m_outcome != Outcome::Pending; }, whileWaiting);
     }
     *length = m_length.value_or(Clock::duration {});
+    // A device that takes sound faster than it plays (SDL's file writer rounds its pace down to
+    // whole milliseconds) must still not end the cue before its length.
+    if (m_outcome != Outcome::NotPlayed)
+        waitUntil(
+            lock, start + *length, [] { return false; }, whileWaiting);
     return m_outcome;
 }
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -60,9 +61,11 @@ public:
     /// Hands the thread `prepare`, unless it is busy; returns at once.
     void prepare();
     /// Hands the thread the cue at `path`, which a roll started at `start`, and waits for it:
-    /// until its outcome, or until `patience` after its planned end. `length` is the cue's, once
-    /// known.
-    Outcome play(const QString &path, Clock::time_point start, Clock::duration *length);
+    /// until its outcome, or until `patience` after its planned end, and, unless it was not
+    /// played, not before its planned end. `length` is the cue's, once known. `whileWaiting`, if
+    /// any, is called every few milliseconds of the wait, with the thread free.
+    Outcome play(const QString &path, Clock::time_point start, Clock::duration *length,
+        const std::function<void()> &whileWaiting = {});
     /// Waits a little for a cue that is being finished, so that the program does not end in the
     /// middle of the sound library's closing; not for a server that does not answer.
     void settleBeforeExit();
@@ -72,6 +75,11 @@ private:
 
     void startThread();
     void run();
+    // Waits on m_changed until `until` or until `done` holds, as wait_until does, calling
+    // `whileWaiting` with the lock released every few milliseconds.
+    template<typename Done>
+    bool waitUntil(std::unique_lock<std::mutex> &lock, Clock::time_point until, Done done,
+        const std::function<void()> &whileWaiting);
 
     void (*const m_prepare)();
     void (*const m_play)(Cue &cue);

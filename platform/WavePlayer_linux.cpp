@@ -1,5 +1,6 @@
 #include "platform/WavePlayer_linux.h"
 
+#include "platform/AccessibilityBus_linux.h"
 #include "platform/Alsa_linux.h"
 #include "platform/SdlLibrary_linux.h"
 #include "platform/SoundThread_linux.h"
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -319,12 +321,10 @@ bool play(const QString &path)
     askForBuffering();
     settleBeforeExit().m_used = true;
     Clock::duration length {};
-    const Outcome outcome = soundThread().play(path, start, &length);
-    if (outcome == Outcome::NotPlayed)
-        return false;
-    // A device that takes sound faster than it plays (SDL's file writer rounds its pace down to
-    // whole milliseconds) must still not end the cue before its length.
-    std::this_thread::sleep_until(start + length);
+    // The window's thread, held for the cue, still answers a screen reader meanwhile.
+    const std::function<void()> answer
+        = accessibilitybus::listening() ? std::function<void()>(accessibilitybus::answer) : nullptr;
+    const Outcome outcome = soundThread().play(path, start, &length, answer);
     return outcome == Outcome::Played;
 }
 

@@ -8,6 +8,20 @@ target_compile_definitions(tst_module1 PRIVATE CUE_PLAYER="$<TARGET_FILE:cue_pla
     WAVE_CORPUS="${PROJECT_SOURCE_DIR}/fuzz/corpus/wave_file")
 add_dependencies(tst_module1 cue_player)
 dice_test(soundthread LIBS platform)
+# The window's thread, held by a roll, answers the accessibility bus: on a session bus of its own.
+add_executable(tst_accessibilitybus tst_accessibilitybus.cpp)
+target_link_libraries(tst_accessibilitybus PRIVATE test_support platform Qt6::DBus)
+target_compile_definitions(tst_accessibilitybus PRIVATE CUE="${DICE_CUE}")
+find_program(DICE_DBUS_RUN_SESSION dbus-run-session)
+if(DICE_DBUS_RUN_SESSION)
+    add_test(NAME accessibilitybus COMMAND ${DICE_DBUS_RUN_SESSION} --
+        $<TARGET_FILE:tst_accessibilitybus>)
+    set_tests_properties(accessibilitybus PROPERTIES ENVIRONMENT SDL_AUDIODRIVER=dummy)
+else()
+    add_test(NAME accessibilitybus
+        COMMAND sh -c "echo 'skipped: dbus-run-session is not installed'; exit 77")
+    set_tests_properties(accessibilitybus PROPERTIES SKIP_RETURN_CODE 77)
+endif()
 
 dice_test(form1 LIBS window)
 set_tests_properties(form1 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

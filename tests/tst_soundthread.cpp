@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -39,6 +40,21 @@ int played()
     return cuesPlayed;
 }
 
+// A cue that is reported only once the roll's wait has given its time to something else a few
+// times: the roll waits for it only if it does.
+std::atomic<int> whileWaitingCalls {0};
+
+void playOnceWaitedFor(SoundThread::Cue &cue)
+{
+    cue.setLength(std::chrono::milliseconds(20));
+    while (whileWaitingCalls < 3) {
+        if (cue.givenUp())
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    cue.report(SoundThread::Outcome::Played);
+}
+
 } // namespace
 
 // The sound thread's waits, with work of the test's own in place of the sound library.
@@ -48,6 +64,7 @@ class tst_SoundThread : public QObject
 
 private Q_SLOTS:
     void rollsGoOnWhileTheThreadHangs();
+    void waitGivesItsTime();
 };
 
 void tst_SoundThread::rollsGoOnWhileTheThreadHangs()
@@ -92,6 +109,18 @@ void tst_SoundThread::rollsGoOnWhileTheThreadHangs()
     }
     QCOMPARE(again, Outcome::Played);
     QCOMPARE(played(), 2);
+}
+
+void tst_SoundThread::waitGivesItsTime()
+{
+    // The roll's thread, waiting for its cue, answers a screen reader meanwhile: the wait calls
+    // back every few milliseconds, with the thread free to report the cue.
+    auto *thread = new SoundThread(&prepareNothing, &playOnceWaitedFor); // never destroyed
+    SoundThread::Clock::duration length {};
+    const auto outcome = thread->play(
+        QStringLiteral("cue"), SoundThread::Clock::now(), &length, [] { ++whileWaitingCalls; });
+    QCOMPARE(outcome, SoundThread::Outcome::Played);
+    QVERIFY(whileWaitingCalls >= 3);
 }
 
 QTEST_GUILESS_MAIN(tst_SoundThread)
