@@ -84,14 +84,17 @@ close_once() {
             xdotool key alt+F4
         fi
     fi
-    if ! wait_until 10 eval '! kill -0 "$app" 2>/dev/null'; then
-        # Told apart: a close that never reached the program, and an end that never came.
-        if [[ $system == weston ]] && shown_on_weston; then
-            fail "start $n, closed by the $how: the window is still there after 10 s"
+    # Told apart: a close that never reached the program, and an end that never came.
+    if [[ $system == openbox ]]; then
+        x_expect_closed "$window" 10 "start $n, closed by the $how"
+    else
+        if ! wait_until 10 eval '! kill -0 "$app" 2>/dev/null'; then
+            shown_on_weston && fail "start $n, closed by the $how: the window is still there after 10 s"
+            program_stacks
+            fail "start $n, closed by the $how: the window is gone, the program still runs after 10 s"
         fi
-        fail "start $n, closed by the $how: the window is gone, the program still runs after 10 s"
+        expect_end 0 "start $n, closed by the $how"
     fi
-    expect_end 10 "start $n, closed by the $how"
     [[ ! -s $work/stderr ]] || fail "start $n, closed by the $how: the program wrote to stderr"
     # weston shows an ended client's last frame for a moment: the next start must not find it.
     if [[ $system == weston ]]; then

@@ -99,15 +99,12 @@ settled() {
 wait_until 10 settled || fail "the roll did not end within 10 s"
 
 # Closing the window ends the program: the window manager's close key, once the roll is over
-# and the window has the focus from the click. A close key during a roll ends it too (the tries
-# are in docs/measurements.md), but in one stretch of runs of this test it was lost now and
-# then, mostly right after an activation asked here, and the cause was not found: this test
-# keeps to the settled window, and the close during a roll is tested offscreen.
+# and the window has the focus from the click. The close during a roll is tested offscreen.
 focused() {
     [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$window" ]] &&
         xprop -root _NET_ACTIVE_WINDOW | grep -q "$(printf '0x%x' "$window")\$"
 }
 wait_until 5 focused || fail "the window did not have the focus after the click on Roll"
 xdotool key alt+F4
-expect_end 10 "Alt+F4"
+x_expect_closed "$window" 10 "Alt+F4"
 echo "PASS: window under X11"

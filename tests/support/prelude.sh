@@ -7,6 +7,7 @@
 #   make_work                       $work: a fresh folder, removed at exit; TMPDIR points into it
 #   make_program_work               make_work for a test that starts the program as $app
 #   expect_end SECONDS WHAT         $app ends within SECONDS with status 0, or the test fails
+#   program_stacks                  the stacks of $app's threads, shown if the test fails
 #   end_by_signal SIGNAL [SECONDS]  sends SIGNAL (TERM) to $app, then expect_end (5 s)
 #   at_exit 'COMMAND'               runs COMMAND at exit, before those added earlier
 #   fail_logs+=("$work/stderr")     files whose end fail prints
@@ -90,14 +91,18 @@ stop_process() {
     wait "$pid" 2>/dev/null || true
 }
 
+# Where the program waits, for a failure to show.
+program_stacks() {
+    if command -v gdb >/dev/null; then
+        timeout 60 gdb -q -batch -p "$app" -ex 'thread apply all bt' >"$work/stacks" 2>&1 || true
+        fail_logs+=("$work/stacks")
+    fi
+}
+
 expect_end() {
     local seconds=$1 what=$2 status=0
     if ! wait_until "$seconds" eval '! kill -0 "$app" 2>/dev/null'; then
-        # Where it waits, for the failure to name.
-        if command -v gdb >/dev/null; then
-            timeout 60 gdb -q -batch -p "$app" -ex 'thread apply all bt' >"$work/stacks" 2>&1 || true
-            fail_logs+=("$work/stacks")
-        fi
+        program_stacks
         fail "$what: the program did not end within $seconds s"
     fi
     wait "$app" || status=$?

@@ -8,6 +8,12 @@
 # at_exit (tests/support/prelude.sh), which keeps the caller's own EXIT trap. The server's and
 # the window manager's output goes to stderr, each line marked with its name, so that a failed
 # test's log shows what they said.
+#
+#   x_expect_closed WINDOW SECONDS WHAT
+#
+# after a close of the program's WINDOW: $app ends within SECONDS with status 0, or the test fails,
+# saying which of the two went wrong: the window still on the screen (the close did not reach it)
+# or the window gone and the program still running (with its threads' stacks).
 
 source "$(dirname "${BASH_SOURCE[0]}")/prelude.sh"
 
@@ -128,6 +134,15 @@ x_session_start() {
         return 1
     fi
     export DISPLAY=":$(cat "$display_file")"
+    # The first key that xdotool sends moves the server's keyboard over to the XTEST device, and
+    # every client is told that the keyboard map changed. openbox then drops all its key grabs
+    # and takes them again, one round trip at a time: the F4 of an Alt+F4 sent as the session's
+    # first key can come in between and go to the focused window as a plain key, and the window
+    # manager never closes it. The move is made here, before any window manager runs; no other
+    # keyboard ever moves it back.
+    if command -v xdotool >/dev/null; then
+        xdotool key shift || return 1
+    fi
     [[ -n $wm ]] || return 0
     case "$wm" in
     openbox) x_session_spawn openbox openbox --sm-disable ;;
@@ -145,4 +160,18 @@ x_session_start() {
     *) x_session_spawn "$wm" "$wm" ;;
     esac
     x_session_wait_for_wm
+}
+
+x_window_shown() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+x_expect_closed() {
+    local window=$1 seconds=$2 what=$3
+    if ! wait_until "$seconds" eval '! kill -0 "$app" 2>/dev/null'; then
+        x_window_shown "$window" && fail "$what: the window is still there after $seconds s"
+        program_stacks
+        fail "$what: the window is gone, the program still runs after $seconds s"
+    fi
+    expect_end 0 "$what"
 }
