@@ -86,5 +86,6 @@ user_path=$(sed -n 's/^ENV_PATH[[:space:]]*PATH=//p' /etc/login.defs)
 exec_line=$(sed -n 's/^Exec=//p' /usr/share/applications/$id.desktop)
 program=$(PATH=$user_path command -v "${exec_line%% *}") || fail "Exec=$exec_line is not on $user_path"
 [[ $program == /usr/games/quellmark-dice ]] || fail "Exec=$exec_line starts $program"
-DICE_LAYOUT=${DICE_LAYOUT:-$repo/build/tests/support/window_layout.sh} "$here/x11_window.sh" "$program"
+DICE_LAYOUT=${DICE_LAYOUT:-$repo/build/tests/support/window_layout.sh} \
+    DICE_KEYMAP_WATCH=${DICE_KEYMAP_WATCH:-$repo/build/tests/keymap_watch} "$here/x11_window.sh" "$program"
 echo "PASS: packages lintian-clean, installed with apt, started from the menu entry, removed"

@@ -28,4 +28,5 @@ if command -v appstreamcli >/dev/null; then
     appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml"
 fi
 
-DICE_LAYOUT=${DICE_LAYOUT:-$build/tests/support/window_layout.sh} "$here/x11_window.sh" "$prefix/bin/quellmark-dice"
+DICE_LAYOUT=${DICE_LAYOUT:-$build/tests/support/window_layout.sh} \
+    DICE_KEYMAP_WATCH=${DICE_KEYMAP_WATCH:-$build/tests/keymap_watch} "$here/x11_window.sh" "$prefix/bin/quellmark-dice"

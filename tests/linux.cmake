@@ -37,11 +37,17 @@ add_test(NAME x11_closed_while_away COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11_clos
     $<TARGET_FILE:quellmark-dice> $<TARGET_FILE:wm_state>)
 set_tests_properties(x11_closed_while_away PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 
+# The X sessions of the tests that close the window by a key watch the keyboard map: a change
+# while the window manager runs makes it take its key grabs again, and a key can slip past them.
+add_executable(keymap_watch support/keymap_watch.cpp)
+target_link_libraries(keymap_watch PRIVATE PkgConfig::XCB)
+set(keymap_watch_environment "DICE_KEYMAP_WATCH=$<TARGET_FILE:keymap_watch>")
+
 # The real program under Xvfb and openbox, which the test starts itself.
 add_test(NAME x11_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/x11_window.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_CUE})
 set_tests_properties(x11_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
-    ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
+    ENVIRONMENT "DICE_LAYOUT=${DICE_LAYOUT_SH};${keymap_watch_environment}")
 
 # What a blind player hears of the real program: Orca under Xvfb, with the buses and the sound
 # server for its speech that the test starts.
@@ -77,7 +83,7 @@ echo "$out"
 
 add_test(NAME install_tree COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install_tree.sh ${PROJECT_BINARY_DIR})
 set_tests_properties(install_tree PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
-    ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
+    ENVIRONMENT "DICE_LAYOUT=${DICE_LAYOUT_SH};${keymap_watch_environment}")
 
 # What the window tells assistive technologies, seen in-process by a handler of the test's own
 # in place of the accessibility bus; the watchdog names a function that hangs. Turning Qt's
@@ -197,7 +203,7 @@ foreach(system openbox weston)
     add_test(NAME closes_${system} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/closes.sh
         $<TARGET_FILE:quellmark-dice> ${system} 30)
     set_tests_properties(closes_${system} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
-        ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
+        ENVIRONMENT "DICE_LAYOUT=${DICE_LAYOUT_SH};${keymap_watch_environment}")
 endforeach()
 
 # The real program in the desktops most players run, each a session that the test starts in

@@ -13,7 +13,10 @@
 #
 # after a close of the program's WINDOW: $app ends within SECONDS with status 0, or the test fails,
 # saying which of the two went wrong: the window still on the screen (the close did not reach it)
-# or the window gone and the program still running (with its threads' stacks).
+# or the window gone and the program still running (with its threads' stacks). It also fails when
+# the keyboard map changed since the session started (x_keymap_steady, which needs
+# DICE_KEYMAP_WATCH): the window manager then took its key grabs again, and a close key could slip
+# past them.
 
 source "$(dirname "${BASH_SOURCE[0]}")/prelude.sh"
 
@@ -22,6 +25,7 @@ x_session_names=()
 x_session_dir=""
 x_session_bus=""
 x_session_stopping_installed=""
+x_session_keymap_log=""
 
 x_session_stop() {
     local i pid
@@ -43,6 +47,7 @@ x_session_stop() {
     x_session_names=()
     [[ -z $x_session_dir ]] || rm -rf "$x_session_dir"
     x_session_dir=""
+    x_session_keymap_log=""
 }
 
 # The processes connected to the session bus of this session (started by it for the window
@@ -143,6 +148,19 @@ x_session_start() {
     if command -v xdotool >/dev/null; then
         xdotool key shift || return 1
     fi
+    # From here on the map holds still: DICE_KEYMAP_WATCH (tests/support/keymap_watch.cpp) notes
+    # every change, for x_keymap_steady.
+    if [[ -n ${DICE_KEYMAP_WATCH:-} ]]; then
+        x_session_keymap_log=$x_session_dir/keymap
+        "$DICE_KEYMAP_WATCH" >"$x_session_keymap_log" 2> >(sed -u 's/^/[keymap_watch] /' >&2) &
+        x_session_pids+=($!)
+        x_session_names+=("the keymap watch")
+        _x_session_keymap_watched() { grep -q '^ready$' "$x_session_keymap_log"; }
+        if ! wait_until 10 _x_session_keymap_watched; then
+            echo "x_session: the keymap watch did not start within 10 s" >&2
+            return 1
+        fi
+    fi
     [[ -n $wm ]] || return 0
     case "$wm" in
     openbox) x_session_spawn openbox openbox --sm-disable ;;
@@ -166,12 +184,25 @@ x_window_shown() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 
+x_keymap_steady() {
+    local what=$1
+    if [[ -z $x_session_keymap_log ]]; then
+        fail "$what: DICE_KEYMAP_WATCH does not name the build's keymap_watch (${DICE_KEYMAP_WATCH:-unset})"
+    fi
+    if grep -q 'map changed' "$x_session_keymap_log"; then
+        fail "$what: the keyboard map changed while the window manager ran:" \
+            "$(grep -c 'map changed' "$x_session_keymap_log") change(s)"
+    fi
+}
+
 x_expect_closed() {
     local window=$1 seconds=$2 what=$3
     if ! wait_until "$seconds" eval '! kill -0 "$app" 2>/dev/null'; then
+        x_keymap_steady "$what"
         x_window_shown "$window" && fail "$what: the window is still there after $seconds s"
         program_stacks
         fail "$what: the window is gone, the program still runs after $seconds s"
     fi
     expect_end 0 "$what"
+    x_keymap_steady "$what"
 }
