@@ -2,8 +2,8 @@
 
 #include "platform/Conversions.h"
 #include "platform/Module1.h"
+#include "platform/SendDrawn.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
 #include <ctime>
@@ -22,12 +22,9 @@ void RuntimeServices::pumpEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // The pump has just drawn the frame, and the roll now holds the thread still until the
-    // next one. The window system's plugin sends what it has queued only when the event loop
-    // is about to wait (Wayland's queues the surface's commit until then), so the frame would
-    // reach the compositor a pause late, beside the next one. Told that the thread is about to
-    // block, as the event loop tells it, the plugin sends the frame now.
-    if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance())
-        Q_EMIT dispatcher->aboutToBlock();
+    // next one: sent only when the event loop next waits, the frame would reach the compositor
+    // a pause late, beside the next one.
+    windowsystem::sendDrawn();
 }
 
 RuntimeServices::RuntimeServices() = default;

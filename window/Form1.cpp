@@ -1,5 +1,6 @@
 #include "window/Form1.h"
 
+#include "platform/SendDrawn.h"
 #include "window/AccessibleForm.h"
 #include "window/FailureBox.h"
 #include "window/FormBuilder.h"
@@ -54,6 +55,11 @@ void Form1::connectEvents()
 
 void Form1::roll()
 {
+    // The button has drawn itself up again as it was clicked (and down as it was pressed, when
+    // the press came with the release), and the cue holds the thread still from here on: sent
+    // only when the event loop next waits, those looks would reach the screen after the cue,
+    // beside the first total.
+    windowsystem::sendDrawn();
     ++m_rollsRunning;
     const bool settled = m_roll.run();
     --m_rollsRunning;
