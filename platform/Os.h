@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+class QImage;
 class QObject;
 class QWindow;
 
@@ -26,6 +27,12 @@ void onEndRequest(QObject *context, std::function<void()> end);
 /// it less exactly (no resizing, no minimise, no maximise), and the title in the encoding old
 /// readers expect. Call before every show; a no-op where the window system needs none of it.
 void keepFrameAsDesigned(QWindow *window);
+
+/// Gives the window, before it is mapped, the picture that it will draw: where the window system
+/// shows a new window before the program has drawn it (an X server with or without a
+/// compositor), the window's first picture is then this one, not what lay under it or black.
+/// `draw` is called only where the picture is used. Call before every show.
+void showDrawnAtMap(QWindow *window, const std::function<QImage()> &draw);
 
 /// A shared library opened by name, or nullptr when it cannot be opened. It is never closed:
 /// the program keeps the addresses found in it for the rest of its life.

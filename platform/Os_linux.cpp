@@ -141,6 +141,11 @@ void keepFrameAsDesigned(QWindow *window)
     x11::keepFrameAsDesigned(window);
 }
 
+void showDrawnAtMap(QWindow *window, const std::function<QImage()> &draw)
+{
+    x11::showDrawnAtMap(window, draw);
+}
+
 void *openLibrary(const char *name)
 {
     return dlopen(name, RTLD_NOW | RTLD_LOCAL);

@@ -1,6 +1,7 @@
 #include "platform/Os.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QWindow>
 
 #include <algorithm>
@@ -130,6 +131,11 @@ LRESULT CALLBACK keepFixedFrame(HWND window, UINT message, WPARAM wParam, LPARAM
     return CallWindowProcW(qtProcedure, window, message, wParam, lParam);
 }
 } // namespace
+
+void showDrawnAtMap(QWindow *, const std::function<QImage()> &)
+{
+    // The picture becomes an X window's background; nothing of the kind is done on Windows.
+}
 
 void keepFrameAsDesigned(QWindow *window)
 {

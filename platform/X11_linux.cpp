@@ -1,5 +1,6 @@
 #include "platform/X11_linux.h"
 
+#include <QEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -116,6 +117,131 @@ void keepFrameAsDesigned(QWindow *window)
         }
     }
     xcb_flush(connection);
+}
+
+} // namespace x11
+
+namespace {
+
+// Puts the window's background back to none once the window is exposed: the server has painted
+// the picture at the map by then, and the program draws the window itself from here on. Left
+// in place, the picture would come back whenever part of the window is exposed anew, stale,
+// before the program draws it again.
+class BackgroundUntilExposed : public QObject
+{
+public:
+    explicit BackgroundUntilExposed(QWindow *window)
+        : QObject(window)
+    { }
+
+    void arm() { m_armed = true; }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_armed && event->type() == QEvent::Expose) {
+            if (const std::optional<x11::Window> window
+                = x11::windowOf(static_cast<QWindow *>(watched))) {
+                const std::uint32_t none = XCB_BACK_PIXMAP_NONE;
+                xcb_change_window_attributes(
+                    window->connection, window->id, XCB_CW_BACK_PIXMAP, &none);
+                xcb_flush(window->connection);
+            }
+            m_armed = false;
+        }
+        return false;
+    }
+
+private:
+    bool m_armed = false;
+};
+
+// Whether pixels of `depth` in the window's `visual` are 32-bit words 0x00RRGGBB in the
+// server's byte order as the client's: then a QImage of Format_RGB32 is their very bytes.
+bool takesRgb32(const xcb_setup_t *setup, std::uint8_t depth, xcb_visualid_t visual)
+{
+    const bool littleEndian = Q_BYTE_ORDER == Q_LITTLE_ENDIAN;
+    if ((setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST) != littleEndian)
+        return false;
+    bool format32 = false;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
+        format32 |= f.data->depth == depth && f.data->bits_per_pixel == 32;
+    if (!format32)
+        return false;
+    for (auto s = xcb_setup_roots_iterator(setup); s.rem; xcb_screen_next(&s)) {
+        for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d)) {
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+                if (v.data->visual_id == visual)
+                    return v.data->red_mask == 0xff0000 && v.data->green_mask == 0xff00
+                        && v.data->blue_mask == 0xff;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+namespace x11 {
+
+void showDrawnAtMap(QWindow *window, const std::function<QImage()> &draw)
+{
+    // A new window's background is none (Qt's choice): mapped, it shows what the server had
+    // there before, and under a compositor whatever its new pixmap held, black or the desktop,
+    // until the program's first picture arrives; a compositor shows that from the first frame
+    // it draws of the window. A background is painted by the server as it maps the window,
+    // before any compositor can show it.
+    const std::optional<x11::Window> x11Window = x11::windowOf(window);
+    if (!x11Window)
+        return;
+    xcb_connection_t *const connection = x11Window->connection;
+    const xcb_window_t id = x11Window->id;
+    const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(connection, id);
+    const xcb_get_window_attributes_cookie_t attributesCookie
+        = xcb_get_window_attributes(connection, id);
+    xcb_get_geometry_reply_t *geometry
+        = xcb_get_geometry_reply(connection, geometryCookie, nullptr);
+    xcb_get_window_attributes_reply_t *attributes
+        = xcb_get_window_attributes_reply(connection, attributesCookie, nullptr);
+    const bool known = geometry && attributes;
+    const std::uint8_t depth = known ? geometry->depth : 0;
+    const QSize size = known ? QSize(geometry->width, geometry->height) : QSize();
+    const xcb_visualid_t visual = known ? attributes->visual : 0;
+    std::free(geometry);
+    std::free(attributes);
+    if (!known || !takesRgb32(xcb_get_setup(connection), depth, visual))
+        return;
+    const QImage picture = draw().convertToFormat(QImage::Format_RGB32);
+    if (picture.size() != size || picture.bytesPerLine() != size.width() * 4)
+        return;
+
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection);
+    xcb_create_pixmap(
+        connection, depth, pixmap, id, std::uint16_t(size.width()), std::uint16_t(size.height()));
+    const xcb_gcontext_t gc = xcb_generate_id(connection);
+    xcb_create_gc(connection, gc, pixmap, 0, nullptr);
+    // In bands of rows that each fit in one request.
+    constexpr std::uint32_t putImageHeader = 24;
+    const std::uint32_t maxBytes = xcb_get_maximum_request_length(connection) * 4 - putImageHeader;
+    const int rowsPerBand = std::max(1, int(maxBytes / std::uint32_t(picture.bytesPerLine())));
+    for (int top = 0; top < size.height(); top += rowsPerBand) {
+        const int rows = std::min(rowsPerBand, size.height() - top);
+        xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc,
+            std::uint16_t(size.width()), std::uint16_t(rows), 0, std::int16_t(top), 0, depth,
+            std::uint32_t(rows * picture.bytesPerLine()), picture.constScanLine(top));
+    }
+    xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXMAP, &pixmap);
+    // The window holds the pixmap as long as it is its background.
+    xcb_free_gc(connection, gc);
+    xcb_free_pixmap(connection, pixmap);
+    xcb_flush(connection);
+
+    auto *reset
+        = window->findChild<BackgroundUntilExposed *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!reset) {
+        reset = new BackgroundUntilExposed(window);
+        window->installEventFilter(reset);
+    }
+    reset->arm();
 }
 
 } // namespace x11

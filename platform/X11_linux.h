@@ -4,6 +4,7 @@
 // frame's hints and the title's encoding. Linux only.
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +25,11 @@ bool reachable(const std::string &display);
 /// os::keepFrameAsDesigned on X11: the Motif hints, the launch's startup id and WM_NAME in its
 /// ICCCM encoding. A no-op where the window is not on an X server.
 void keepFrameAsDesigned(QWindow *window);
+
+/// os::showDrawnAtMap on X11: the picture as the window's background until the window is
+/// exposed, when it has drawn itself. A no-op where the window is not on an X server, or where
+/// the picture does not fit the window's size or pixel format.
+void showDrawnAtMap(QWindow *window, const std::function<QImage()> &draw);
 
 /// The application's X11 interface, or nullptr where the window system is not X11: Wayland, and
 /// the offscreen platform, which answers to the X11 interface too, without a connection.

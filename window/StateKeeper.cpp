@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -27,6 +28,14 @@ void StateKeeper::aboutToShow()
         // Window managers forget these when a window is withdrawn: ask before every map.
         taskbar::keepOff(window);
         os::keepFrameAsDesigned(window);
+        // Shown before it has drawn itself, the window would show black or what lay under it.
+        os::showDrawnAtMap(window, [this] {
+            const qreal ratio = m_window.devicePixelRatio();
+            QImage picture(m_window.size() * ratio, QImage::Format_RGB32);
+            picture.setDevicePixelRatio(ratio);
+            m_window.render(&picture);
+            return picture;
+        });
         // A window manager that starts with the program can lose its first map request.
         mapretry::askAgainIfLost(window);
         if (!m_activationAsked) {
