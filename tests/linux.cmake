@@ -254,3 +254,17 @@ foreach(desktop ${desktops})
     set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
         ENVIRONMENT "${environment}")
 endforeach()
+
+# Roll's pressed and released looks as the compositor receives them, before the cue: weston
+# inside Xvfb, and GNOME's and KWin's Wayland sessions of the test's own.
+set(press_compositors weston gnome-wayland)
+if(kwin-wayland IN_LIST desktops)
+    list(APPEND press_compositors kwin-wayland)
+endif()
+foreach(compositor ${press_compositors})
+    string(REPLACE "-" "_" name "press_commits_${compositor}")
+    add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/press_commits.sh
+        $<TARGET_FILE:quellmark-dice> ${DICE_CUE} ${compositor})
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+        ENVIRONMENT "${desktop_environment}")
+endforeach()

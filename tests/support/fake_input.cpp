@@ -4,7 +4,8 @@
 //
 //   key CODE...                 presses the keys (evdev codes) together, then releases them in
 //                               the reverse order
-//   click X Y [BUTTON] [COUNT]  moves the pointer to X,Y and clicks (1 left, 2 middle, 3 right)
+//   click X Y [BUTTON] [COUNT] [HOLD]   moves the pointer to X,Y and clicks (1 left, 2 middle,
+//                               3 right), holding the button down HOLD ms (20 by default)
 //
 // It runs for the whole session: KWin gives the seat a pointer only while a pointing device
 // is there, and a client learns of it some time after; a device that came and went with each
@@ -51,7 +52,7 @@ void key(const std::vector<uint32_t> &codes)
         org_kde_kwin_fake_input_keyboard_key(input, *code, released);
 }
 
-void click(wl_display *display, int x, int y, int which, int count)
+void click(wl_display *display, int x, int y, int which, int count, int holdMs)
 {
     // BTN_LEFT, BTN_MIDDLE and BTN_RIGHT of linux/input-event-codes.h.
     const uint32_t button = which == 2 ? 0x112 : which == 3 ? 0x111 : 0x110;
@@ -64,7 +65,7 @@ void click(wl_display *display, int x, int y, int which, int count)
             std::this_thread::sleep_for(std::chrono::milliseconds(80));
         org_kde_kwin_fake_input_button(input, button, pressed);
         wl_display_roundtrip(display);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
         org_kde_kwin_fake_input_button(input, button, released);
         wl_display_roundtrip(display);
     }
@@ -101,13 +102,15 @@ int main()
                 codes.push_back(code);
             key(codes);
         } else if (command == "click") {
-            int x = 0, y = 0, which = 1, count = 1;
+            int x = 0, y = 0, which = 1, count = 1, holdMs = 20;
             words >> x >> y;
             if (!(words >> which))
                 which = 1;
             if (!(words >> count))
                 count = 1;
-            click(display, x, y, which, count);
+            if (!(words >> holdMs))
+                holdMs = 20;
+            click(display, x, y, which, count, holdMs);
         } else {
             std::printf("unknown command\n");
             std::fflush(stdout);
