@@ -143,6 +143,14 @@ add_test(NAME window_manager_starting COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window
     $<TARGET_FILE:quellmark-dice>)
 set_tests_properties(window_manager_starting PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
+# The window's first picture under a compositor, xfwm4's, read from the screen from the start on.
+add_executable(compositor_frames support/compositor_frames.cpp)
+target_link_libraries(compositor_frames PRIVATE PkgConfig::XCB)
+add_test(NAME first_picture_xfwm4 COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/first_picture.sh
+    $<TARGET_FILE:quellmark-dice> $<TARGET_FILE:compositor_frames>)
+set_tests_properties(first_picture_xfwm4 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
+    ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
+
 # SIGTERM, SIGINT and SIGHUP end the real program with status 0, idle, during a roll and the cue.
 add_test(NAME end_requests COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/end_requests.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_CUE})

@@ -1,7 +1,8 @@
 // What the window tells an X11 window manager beyond what Qt says: the launch that started it,
-// the title in the encoding old readers expect, and the frame's functions; and that the roll's
-// event pump runs the input the X server delivered. Run on an X server of its own
-// (tests/support/under_x.sh), with DESKTOP_STARTUP_ID set as a launcher sets it.
+// the title in the encoding old readers expect, and the frame's functions; the picture a window
+// shows at its map; and that the roll's event pump runs the input the X server delivered. Run
+// on an X server of its own (tests/support/under_x.sh), with DESKTOP_STARTUP_ID set as a
+// launcher sets it.
 
 #include "platform/MapRetry.h"
 #include "platform/Os.h"
@@ -12,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QRasterWindow>
 #include <QScopeGuard>
 #include <QWindow>
 #include <QtTest>
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void taskbarOnlyWhereTheSwitcherKeepsIt();
     void shownAgainOnceWithdrawn_data();
     void shownAgainOnceWithdrawn();
+    void drawnPictureOnlyAtTheMap();
 };
 
 void tst_X11::initTestCase()
@@ -392,6 +396,86 @@ void tst_X11::shownAgainOnceWithdrawn()
             windowManager.setState(window, 0);
     }
     QTRY_VERIFY_WITH_TIMEOUT(called, 5000);
+}
+
+namespace {
+
+// A window that draws itself in one colour.
+class PlainWindow : public QRasterWindow
+{
+public:
+    explicit PlainWindow(QColor colour)
+        : m_colour(colour)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(QPoint(), size()), m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// The window's pixel at (x, y) as the X server holds it now, read on a connection of the test's
+// own once Qt's connection has been answered (so the server has taken in all Qt sent before).
+QRgb serverPixel(QWindow &window, int x, int y)
+{
+    xcb_connection_t *qt = x11::application()->connection();
+    std::free(xcb_get_input_focus_reply(qt, xcb_get_input_focus(qt), nullptr));
+    xcb_connection_t *own = xcb_connect(nullptr, nullptr);
+    const auto guard = qScopeGuard([own] { xcb_disconnect(own); });
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(own,
+        xcb_get_image(own, XCB_IMAGE_FORMAT_Z_PIXMAP, xcb_window_t(window.winId()), std::int16_t(x),
+            std::int16_t(y), 1, 1, ~0u),
+        nullptr);
+    if (!reply)
+        return 0;
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(reply), sizeof pixel);
+    std::free(reply);
+    return QRgb(pixel & 0xffffff);
+}
+
+} // namespace
+
+void tst_X11::drawnPictureOnlyAtTheMap()
+{
+    // Mapped, the window shows at once the picture it was given, before it has drawn itself:
+    // the test does not let Qt draw it (no event is processed) before it reads the window.
+    const QColor drawn(0x20, 0x80, 0x20), given(0xc0, 0xc0, 0xff), cover(0xff, 0x00, 0x00);
+    PlainWindow window(drawn);
+    window.resize(80, 60);
+    window.create();
+    os::showDrawnAtMap(&window, [&window, given] {
+        QImage picture(window.size(), QImage::Format_RGB32);
+        picture.fill(given);
+        return picture;
+    });
+    window.show();
+    QCOMPARE(serverPixel(window, 40, 30), given.rgb() & 0xffffff);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(serverPixel(window, 40, 30), drawn.rgb() & 0xffffff);
+
+    // Drawn, it is its own picture from then on: what lay over it and went away stays until the
+    // window draws itself again, and the picture of the map never comes back.
+    xcb_connection_t *own = xcb_connect(nullptr, nullptr);
+    const auto guard = qScopeGuard([own] { xcb_disconnect(own); });
+    const xcb_window_t over = xcb_generate_id(own);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(own)).data;
+    const QPoint at = window.mapToGlobal(QPoint(0, 0));
+    const std::uint32_t values[] = {cover.rgb() & 0xffffff, 1};
+    xcb_create_window(own, XCB_COPY_FROM_PARENT, over, screen->root, std::int16_t(at.x()),
+        std::int16_t(at.y()), 80, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+        XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(own, over);
+    std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+    xcb_unmap_window(own, over);
+    std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+    QVERIFY(serverPixel(window, 40, 30) != (given.rgb() & 0xffffff));
+    xcb_destroy_window(own, over);
+    xcb_flush(own);
 }
 
 QTEST_MAIN(tst_X11)

@@ -2,6 +2,7 @@
 # window manager. Source this file, then call
 #
 #   x_session_start [WINDOW_MANAGER] [SCREEN]     e.g. x_session_start openbox 1024x768x24
+#                                                 (xfwm4-compositing: xfwm4 with its compositor)
 #
 # It exports DISPLAY and returns once the server answers and the window manager has framed a
 # window of its own; it stops both when the calling shell exits, whatever the reason, through
@@ -164,16 +165,18 @@ x_session_start() {
     [[ -n $wm ]] || return 0
     case "$wm" in
     openbox) x_session_spawn openbox openbox --sm-disable ;;
-    xfwm4)
+    xfwm4 | xfwm4-compositing)
         # xfwm4 reads its settings over D-Bus (xfconf): give it a session bus of its own, and
-        # no accessibility bus, which would start one more.
+        # no accessibility bus, which would start one more. Its compositor only where asked.
         local bus
         bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || return 1
         x_session_pids+=("$(sed -n 2p <<<"$bus")")
         x_session_names+=("session bus")
         x_session_bus=$(sed -n 1p <<<"$bus")
+        local compositor=off
+        [[ $wm == xfwm4-compositing ]] && compositor=on
         DBUS_SESSION_BUS_ADDRESS=$x_session_bus NO_AT_BRIDGE=1 \
-            x_session_spawn xfwm4 xfwm4 --compositor=off --sm-client-disable
+            x_session_spawn xfwm4 xfwm4 --compositor=$compositor --sm-client-disable
         ;;
     *) x_session_spawn "$wm" "$wm" ;;
     esac
