@@ -143,11 +143,12 @@ add_test(NAME window_manager_starting COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/window
     $<TARGET_FILE:quellmark-dice>)
 set_tests_properties(window_manager_starting PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
-# The window's first picture under a compositor, xfwm4's, read from the screen from the start on.
+# The window's first picture under a compositor, xfwm4's, read from the screen from the start on
+# (KWin's, through its ScreenShot2, below with KWin's other tests).
 add_executable(compositor_frames support/compositor_frames.cpp)
 target_link_libraries(compositor_frames PRIVATE PkgConfig::XCB)
 add_test(NAME first_picture_xfwm4 COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/first_picture.sh
-    $<TARGET_FILE:quellmark-dice> $<TARGET_FILE:compositor_frames>)
+    $<TARGET_FILE:quellmark-dice> $<TARGET_FILE:compositor_frames> xfwm4)
 set_tests_properties(first_picture_xfwm4 PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120
     ENVIRONMENT DICE_LAYOUT=${DICE_LAYOUT_SH})
 
@@ -241,6 +242,12 @@ if(WAYLAND_CLIENT_FOUND AND WAYLAND_SCANNER AND KWIN_FAKE_INPUT_XML AND Qt6DBus_
     target_link_libraries(fake_input PRIVATE fake_input_protocol)
     add_executable(kwin_screenshot support/kwin_screenshot.cpp)
     target_link_libraries(kwin_screenshot PRIVATE Qt6::DBus Qt6::Gui)
+    add_executable(kwin_frames support/kwin_frames.cpp)
+    target_link_libraries(kwin_frames PRIVATE Qt6::DBus Qt6::Gui)
+    add_test(NAME first_picture_kwin_xwayland COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/first_picture.sh
+        $<TARGET_FILE:quellmark-dice> $<TARGET_FILE:kwin_frames> kwin-xwayland)
+    set_tests_properties(first_picture_kwin_xwayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+        ENVIRONMENT "DICE_LAYOUT=${DICE_LAYOUT_SH};DICE_FAKE_INPUT=$<TARGET_FILE:fake_input>;DICE_KWIN_SCREENSHOT=$<TARGET_FILE:kwin_screenshot>")
     list(APPEND desktops kwin-wayland kwin-xwayland)
     list(APPEND desktop_environment DICE_FAKE_INPUT=$<TARGET_FILE:fake_input>
         DICE_KWIN_SCREENSHOT=$<TARGET_FILE:kwin_screenshot>)

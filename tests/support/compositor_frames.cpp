@@ -13,6 +13,8 @@
 // screen.
 //
 //   compositor_frames PROGRAM SECONDS X Y WIDTH HEIGHT TOP IGNORE
+#include "ShownPictures.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -30,13 +32,7 @@ extern char **environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Picture = std::vector<std::uint32_t>;
-
-struct Seen
-{
-    double ms;
-    Picture pixels;
-};
+using shown::Picture, shown::Seen;
 
 } // namespace
 
@@ -121,26 +117,6 @@ int main(int argc, char *argv[])
     if (seen.empty())
         return 1;
 
-    const Picture &last = seen.back().pixels;
-    for (const Seen &picture : seen) {
-        long frameChanged = 0, clientChanged = 0, unsettled = 0;
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < width; ++column) {
-                const std::size_t at = std::size_t(row) * std::size_t(width) + std::size_t(column);
-                const bool changed = picture.pixels[at] != before[at];
-                if (row < top) {
-                    frameChanged += changed;
-                    continue;
-                }
-                clientChanged += changed;
-                const int cx = column, cy = row - top;
-                if (cx >= ignoreX && cx < ignoreX + ignoreWidth && cy >= ignoreY
-                    && cy < ignoreY + ignoreHeight)
-                    continue;
-                unsettled += picture.pixels[at] != last[at];
-            }
-        }
-        std::printf("%.1f %ld %ld %ld\n", picture.ms, frameChanged, clientChanged, unsettled);
-    }
+    shown::print({width, height, top, ignoreX, ignoreY, ignoreWidth, ignoreHeight}, before, seen);
     return 0;
 }
