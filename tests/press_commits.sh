@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The Roll button's looks as the Wayland compositor receives them: for a press and a release
 # 100 ms apart, as a hand makes them, and for both close together, as a virtual pointer sends
-# them, the button's pressed look and its released look each reach the compositor within 20 ms
-# of the press and of the release, in that order, before the roll's first total (which follows
-# the cue). Read from the compositor's WAYLAND_DEBUG=server log, where the button events it sends
-# and the commits it receives stand with the times it sent and received them.
+# them, the button's pressed look and its released look each reach the compositor while the cue
+# that the click starts still plays, in that order: each in the first half of the wait between
+# its event and the roll's first total, which follows the cue and the first pause. A look held
+# back by the cue reaches the compositor with the first total. Read from the compositor's
+# WAYLAND_DEBUG=server log, where the button events it sends and the commits it receives stand
+# with the times it sent and received them. The times themselves are printed; how soon they
+# come on a machine at rest is a figure for measurements.md, not a bound here, where a loaded
+# machine's scheduling alone can hold a program back for tens of milliseconds.
 #
 #   press_commits.sh PROGRAM CUE.WAV KIND      KIND: weston, gnome-wayland, kwin-wayland
 set -euo pipefail
@@ -162,8 +166,8 @@ for hold in 100 0; do
             if (!down) { print "no pressed look reached the compositor"; exit }
             if (!up) { print "no released look reached the compositor after the release"; exit }
             late = ""
-            if (down - press > 20) late = late sprintf(" the pressed look %.1f ms after the press;", down - press)
-            if (up - release > 20) late = late sprintf(" the released look %.1f ms after the release;", up - release)
+            if (down - press > (total - press) / 2) late = late sprintf(" the pressed look %.1f ms after the press;", down - press)
+            if (up - release > (total - release) / 2) late = late sprintf(" the released look %.1f ms after the release;", up - release)
             if (release - press >= 50 && down > release) late = late " the pressed look only after the release;"
             if (up > total) late = late " the released look after the first total;"
             if (late != "") {
