@@ -4,9 +4,11 @@
 # alike), and the gaps between the arrivals of each roll's ten frames read from weston's
 # WAYLAND_DEBUG=server log. Prints, as script/bench's figures:
 #
-#   wayland frames, weston: worst gap W ms of ROLLS rolls (least L ms, goal LEAST to MOST ms)
+#   wayland frames, weston: worst gap W ms of ROLLS rolls (least L ms, A frames alike the one
+#   before, goal LEAST to MOST ms)
 #
-# and exits 1 when a roll reached weston with other than ten frames, or a gap is off the goal.
+# and exits 1 when a roll reached weston with other than ten frames, or a gap is off the goal. A
+# frame alike the one before sends no commit: the gap over it is counted as the frames it spans.
 #
 #   wayland_frames.sh PROGRAM WINDOW_LAYOUT.sh [ROLLS]
 set -euo pipefail
@@ -34,6 +36,11 @@ shown() { weston_find_window && [[ "$width x $height" == "${window_size[0]} x ${
 wait_until 20 shown || fail "the window did not appear"
 surface=$(wayland_main_surface "$work/weston")
 [[ -n $surface ]] || fail "weston's log names no window surface"
+# The program's own title bar is in the surface, above the client area and as wide.
+read -r surface_width surface_height <<<"$(wayland_surface_size "$work/weston" "$surface")"
+((surface_width == window_size[0])) || fail "the surface is $surface_width pixels wide, not ${window_size[0]}"
+total_x=${rect_Result[0]}
+total_y=$((surface_height - window_size[1] + rect_Result[1]))
 
 click_control() { # NAME
     local x y
@@ -52,25 +59,31 @@ sleep 0.3
 
 worst=0
 least=1000000
+alike=0
 bad=()
 for ((roll = 1; roll <= rolls; roll++)); do
     first=$(($(wc -l <"$work/weston") + 1))
     click_control Command1
     # Without a sound device the cue is silent but still takes its length; the frames follow it.
-    frames() { wayland_frame_times "$work/weston" "$surface" "$first" "${rect_Result[0]}" "${rect_Result[2]}"; }
+    frames() { wayland_frame_times "$work/weston" "$surface" "$first" "$total_x" "$total_y" "${rect_Result[2]}" "${rect_Result[3]}"; }
     ten() { (($(frames | wc -l) >= 10)); }
     wait_until 10 ten || true
     sleep 0.5
-    mapfile -t times < <(frames)
-    ((${#times[@]} == 10)) || bad+=("roll $roll: ${#times[@]} frames")
-    for ((i = 1; i < ${#times[@]}; i++)); do
-        gap=$(awk -v a="${times[i - 1]}" -v b="${times[i]}" 'BEGIN { printf "%.0f", b - a }')
-        ((gap > worst)) && worst=$gap
-        ((gap < least)) && least=$gap
-        ((gap >= goal_least && gap <= goal_most)) || bad+=("roll $roll: a gap of $gap ms")
-    done
+    # A frame whose total is the one before sends no commit: its gap counts for each frame it
+    # spans, and the frames are ten with it (none is alike with these dice, but a roll of few
+    # faces has some).
+    count=$(($(frames | wc -l) > 0))
+    while read -r gap spans; do
+        count=$((count + spans))
+        each=$(((gap + spans / 2) / spans))
+        ((spans == 1)) || alike=$((alike + spans - 1))
+        ((each > worst)) && worst=$each
+        ((each < least)) && least=$each
+        ((each >= goal_least && each <= goal_most)) || bad+=("roll $roll: a gap of $gap ms")
+    done < <(frames | wayland_frame_gaps 100)
+    ((count == 10)) || bad+=("roll $roll: $count frames")
 done
-echo "wayland frames, weston: worst gap $worst ms of $rolls rolls (least $least ms, goal $goal_least to $goal_most ms)"
+echo "wayland frames, weston: worst gap $worst ms of $rolls rolls (least $least ms, $alike frames alike the one before, goal $goal_least to $goal_most ms)"
 if ((${#bad[@]})); then
     printf 'missed: %s\n' "${bad[@]}" >&2
     exit 1

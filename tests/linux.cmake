@@ -124,6 +124,9 @@ foreach(scale 1.25 1.5 2)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${scale}")
 endforeach()
 
+# The frame reader of the Wayland tests and benchmarks, on what weston, mutter and KWin logged.
+add_test(NAME wayland_frames_logs COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wayland_frames_logs.sh)
+
 # The real program on Wayland alone, under weston, which the test starts inside Xvfb.
 add_test(NAME wayland_window COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wayland_window.sh
     $<TARGET_FILE:quellmark-dice> ${DICE_CUE})

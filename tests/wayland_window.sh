@@ -125,6 +125,11 @@ surface=$(wayland_main_surface "$work/weston")
 if grep -q "set_\(panel\|background\|grab_surface\)(.*$surface)" "$work/weston"; then
     fail "weston's shell has a surface of the same id ($surface): its commits cannot be told apart"
 fi
+# The program's own title bar is in the surface, above the client area and as wide.
+read -r surface_width surface_height <<<"$(wayland_surface_size "$work/weston" "$surface")"
+((surface_width == width_designed)) || fail "the surface is $surface_width pixels wide, not $width_designed"
+total_x=${rect_Result[0]}
+total_y=$((surface_height - height_designed + rect_Result[1]))
 choose_other() { # CHOICE FIELD TEXT
     read -r x y <<<"$(centre "$1")"
     weston_click $((left + x)) $((top + y)) 1
@@ -140,7 +145,7 @@ sleep 0.3
 for roll in 1 2 3; do
     first=$(($(wc -l <"$work/weston") + 1))
     weston_click $((left + roll_x)) $((top + roll_y)) 1
-    frames() { wayland_frame_times "$work/weston" "$surface" "$first" "${rect_Result[0]}" "${rect_Result[2]}"; }
+    frames() { wayland_frame_times "$work/weston" "$surface" "$first" "$total_x" "$total_y" "${rect_Result[2]}" "${rect_Result[3]}"; }
     all_frames() { (($(frames | wc -l) >= roll_frames)); }
     wait_until 10 all_frames || fail "roll $roll: weston received $(frames | wc -l) frames of the total, not $roll_frames: $(frames | tr '\n' ' ')"
     sleep 0.5 # a late extra frame would be here now
@@ -149,6 +154,7 @@ for roll in 1 2 3; do
     for ((i = 1; i < ${#times[@]}; i++)); do
         gaps+=("$(awk -v a="${times[i - 1]}" -v b="${times[i]}" 'BEGIN { printf "%.0f", b - a }')")
     done
+    # With these dice no two totals are alike: each frame sends a commit.
     ((${#times[@]} == roll_frames)) || fail "roll $roll: ${#times[@]} frames, not $roll_frames (gaps ${gaps[*]} ms)"
     # A frame left waiting in the connection arrives with the next one, or just before it: a gap
     # of almost none. A gap is otherwise the pause and the frame's own work, which a loaded
