@@ -4,7 +4,9 @@
 # the program on Wayland and on Xwayland, rolls of a six-sided die (frames alike the one before,
 # which commit nothing), of one face (one commit in three rolls), and a roll across the wrap of
 # libwayland's 32-bit time stamps. For each, the window's surface, its size, the times of the
-# total's frames and the frames each gap spans.
+# total's frames and the frames each gap spans. (For the wrap, weston's realtime clock was set
+# forward by a preloaded library, so that its stamps wrapped during the roll; the log is weston's
+# own.)
 #
 #   wayland_frames_logs.sh
 set -euo pipefail
@@ -27,6 +29,7 @@ rows=(
     "kwin-xwayland.log|x11 553 290|wl_surface@33 553 290|1|384 88 153 97|2769988.9 2770290.2 2770390.6 2770591.3 2770691.8|301 3,100 1,201 2,100 1"
     "kwin-d1.log|xdg|wl_surface@15 553 314|1|384 112 153 97|2747405.9|"
     "kwin-d1.log|xdg|wl_surface@15 553 314|50|384 112 153 97||"
+    "weston-wrap.log|xdg|wl_surface@16 553 314|1|384 112 153 97|4294476.6 4294777.6 4294878.2 4294978.5 4295279.3|301 3,101 1,100 1,301 3"
 )
 
 failures=0
