@@ -29,6 +29,9 @@ constexpr double startupMemoryRatio = 1.25;
 /// Start-up time against a bare Qt window in the desktops most players run, GNOME's session and
 /// KWin's, where both windows wait alike for the desktop to frame and show them.
 constexpr double desktopStartupRatio = 1.10;
+/// Start-up time against a bare Qt window to the first frame that the desktop's compositor shows
+/// with the settled picture (GNOME's session, GNOME on Wayland, kwin_x11 and kwin_wayland).
+constexpr double compositorStartupRatio = 1.05;
 /// Growth of resident memory from 1,000 to 100,000 rolls through the real window, in MiB.
 constexpr double soakGrowthMiB = 1;
 

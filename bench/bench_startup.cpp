@@ -2,9 +2,12 @@
 // posix_spawn until the total's "0" is on the screen, and the program's resident memory at that
 // moment, against a bare Qt Widgets window (bare_window.cpp), the two interleaved.
 //
-//   bench_startup [--name NAME] [--desktop] PROGRAM BARE_WINDOW [RUNS]
+//   bench_startup [--name NAME] [--desktop | --compositor] PROGRAM BARE_WINDOW [RUNS]
 //       one warm-up each, then RUNS (41) of each in turn; one line per figure; --desktop: in
-//       the session of a desktop (GNOME, KWin), against that goal
+//       the session of a desktop (GNOME, KWin), against that goal; --compositor: the same
+//       under an X compositing manager, the total read from the root window at the window's
+//       place, which is the picture the compositor shows (not the window's own contents),
+//       against the goal at the compositor
 //
 // The window is found as ScreenWatch finds it, then read back with GetImage until the total's
 // rectangle, less its border, is exactly what it settles to (learnt in the warm-up, where the
@@ -79,6 +82,9 @@ using Picture = std::vector<std::uint32_t>;
 // Spawns the program and waits until its total's rectangle holds `settled` (or, without it, the
 // dark strokes of a "0" on a light ground). With `learn`, also waits half a second more and
 // keeps the rectangle as it then is in `*learn`.
+// Where the total is read: from the window, or from the screen at the window's place.
+bool fromScreen = false;
+
 std::optional<Sample> runOnce(ScreenWatch &watch, const std::string &program,
     const Picture *settled, Picture *learn = nullptr)
 {
@@ -92,8 +98,22 @@ std::optional<Sample> runOnce(ScreenWatch &watch, const std::string &program,
     if (const auto window = watch.waitForMap(pid, deadline)) {
         const double mappedMs
             = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        // On the screen, the window's place is asked anew each time: the window manager may
+        // move the window after its map.
+        xcb_window_t source = *window;
+        int left = totalLeft, top = totalTop;
+        const auto findPlace = [&] {
+            if (!fromScreen)
+                return;
+            auto place = ScreenWatch::owned(xcb_translate_coordinates_reply(watch.connection,
+                xcb_translate_coordinates(watch.connection, *window, watch.root, 0, 0), nullptr));
+            source = watch.root;
+            left = totalLeft + (place ? place->dst_x : 0);
+            top = totalTop + (place ? place->dst_y : 0);
+        };
         while (Clock::now() < deadline) {
-            const auto pixels = watch.grab(*window, totalLeft, totalTop, totalWidth, totalHeight);
+            findPlace();
+            const auto pixels = watch.grab(source, left, top, totalWidth, totalHeight);
             if (settled ? !pixels.empty() && pixels == *settled : showsTotal(pixels)) {
                 const Clock::time_point seen = Clock::now();
                 sample = Sample {std::chrono::duration<double, std::milli>(seen - start).count(),
@@ -106,7 +126,8 @@ std::optional<Sample> runOnce(ScreenWatch &watch, const std::string &program,
         }
         if (sample && learn) {
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            *learn = watch.grab(*window, totalLeft, totalTop, totalWidth, totalHeight);
+            findPlace();
+            *learn = watch.grab(source, left, top, totalWidth, totalHeight);
         }
     }
     watch.stop(pid);
@@ -179,10 +200,15 @@ int main(int argc, char **argv)
     if (!args.empty() && args[0] == "--desktop") {
         goal = goals::desktopStartupRatio;
         args.erase(args.begin());
+    } else if (!args.empty() && args[0] == "--compositor") {
+        goal = goals::compositorStartupRatio;
+        fromScreen = true;
+        args.erase(args.begin());
     }
     if (args.size() < 2) {
-        std::fprintf(
-            stderr, "usage: bench_startup [--name NAME] [--desktop] PROGRAM BARE_WINDOW [RUNS]\n");
+        std::fprintf(stderr,
+            "usage: bench_startup [--name NAME] [--desktop | --compositor] PROGRAM "
+            "BARE_WINDOW [RUNS]\n");
         return 2;
     }
     ScreenWatch watch;

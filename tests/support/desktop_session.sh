@@ -25,6 +25,8 @@
 #   desktop_click X Y [BUTTON] [COUNT]   moves the pointer there and clicks, through the desktop
 #   desktop_screenshot FILE       the whole screen as the desktop shows it, as PNG
 #   desktop_platform              x11 or wayland: what a program started now runs on
+#   desktop_kwin_x11_compose=O2   set before desktop_session_start: kwin_x11 composites with
+#                                 OpenGL (KWIN_COMPOSE), where it otherwise does not composite
 #
 # The program started under the session inherits DISPLAY and WAYLAND_DISPLAY as the desktop
 # sets them. Everything the session starts lives in the processes' namespace that
@@ -462,7 +464,8 @@ kwin_x11_start() {
         org.freedesktop.DBus.UpdateActivationEnvironment "dict:string:string:DISPLAY,$DISPLAY" \
         >/dev/null || return 1
     # Without compositing: X captures of a composited kwin_x11 show new title bars black.
-    KWIN_COMPOSE=N QT_LOGGING_RULES="kwin_scripting=true" desktop_spawn kwin_x11 kwin_x11 --replace
+    KWIN_COMPOSE=${desktop_kwin_x11_compose:-N} QT_LOGGING_RULES="kwin_scripting=true" \
+        desktop_spawn kwin_x11 kwin_x11 --replace
     desktop_pid=${desktop_pids[-1]}
     x_session_wait_for_wm
 }
