@@ -11,10 +11,13 @@
 # Goals.h).
 #
 # KIND  what tells the first frame
-# gnome, gnome-wayland   mutter's own signal, first-frame of the window's actor, which it emits
-#                        once it has painted the window for the first time
-# kwin-wayland           KWin's own signal that the window joined the workspace, which it does
-#                        at the window's first buffer, the picture the program drew
+# gnome, gnome-wayland,  the compositor's own answer to the window's first picture: the frame
+# kwin-wayland           callback of the first buffer committed to the window's surface (on
+#                        Xwayland, the surface of the window's X toplevel), which the compositor
+#                        sends once it has shown that frame, read from its WAYLAND_DEBUG=server
+#                        log. mutter's own first-frame signal comes before Xwayland's first
+#                        commit of the window at times, and KWin's window added at the buffer's
+#                        arrival, before the frame that shows it: neither is what was shown.
 # kwin-x11               KWin compositing (OpenGL): the total read from the screen, which is
 #                        what KWin composited, by bench_startup --compositor
 #
@@ -35,9 +38,15 @@ desktop_isolate "$0" "$@"
 make_work
 name="startup at the compositor, $kind"
 fail_prefix=$name
-# kwin_x11 composites with OpenGL only when asked by its number (llvmpipe here).
-[[ $kind != kwin-x11 ]] || desktop_kwin_x11_compose=O2
+# kwin_x11 composites with OpenGL only when asked by its number (llvmpipe here). The Wayland
+# compositors log what their clients ask and what they answer.
+case $kind in
+kwin-x11) desktop_kwin_x11_compose=O2 ;;
+gnome | gnome-wayland | kwin-wayland) export WAYLAND_DEBUG=server ;;
+*) fail "no desktop named $kind" ;;
+esac
 desktop_session_start "$kind" || fail "the $kind session did not start"
+unset WAYLAND_DEBUG
 # Qt alone takes Wayland where both are there, the program X11: the bare window is measured on
 # the platform the program chooses.
 [[ $(desktop_platform) == wayland ]] || export QT_QPA_PLATFORM=xcb
@@ -50,50 +59,53 @@ if [[ $kind == kwin-x11 ]]; then
     exit
 fi
 
-# The times of the compositor's signals, in the realtime clock's microseconds (bash's
-# EPOCHREALTIME is the same clock), one a line with the process id: "PID MICROSECONDS".
-case $kind in
-gnome | gnome-wayland)
-    gnome_eval "(() => { globalThis.diceShown = {};
-        global.display.connect('window-created', (display, w) => {
-            const actor = w.get_compositor_private();
-            actor.connect('first-frame', () => {
-                globalThis.diceShown[w.get_pid()] = String(GLib.get_real_time());
-            });
-        });
-        return ''; })()" >/dev/null || fail "mutter took no watch of its windows"
-    shown_at() { # PID
-        local t
-        t=$(gnome_eval "globalThis.diceShown[$1] || ''") && [[ -n $t ]] && echo "$t"
-    }
-    ;;
-kwin-wayland)
-    cat >"$work/shown.js" <<EOF
-workspace.clientAdded.connect(function (w) { print('dice-shown ' + w.pid + ' ' + Date.now() * 1000); });
-EOF
-    id=$(dbus-send --session --print-reply --dest=org.kde.KWin /Scripting \
-        org.kde.kwin.Scripting.loadScript "string:$work/shown.js" string:dice-shown |
-        sed -n 's/^ *int32 //p')
-    [[ -n $id ]] && dbus-send --session --print-reply --dest=org.kde.KWin "/$id" \
-        org.kde.kwin.Script.run >/dev/null || fail "KWin did not take the script"
-    shown_at() { # PID
-        local t
-        t=$(sed -n "s/.*js: dice-shown $1 //p" "$desktop_log" | head -1) && [[ -n $t ]] && echo "$t"
-    }
-    ;;
-*) fail "no desktop named $kind" ;;
-esac
-
-run_once() { # PROGRAM: prints the milliseconds from the exec to the first frame
-    local start pid at=""
-    start=$EPOCHREALTIME
+# The compositor's log of every request and event (WAYLAND_DEBUG=server, in the session's log),
+# from the line where a start began: the window's first picture, the first commit of a buffer to
+# its surface (on Wayland the toplevel's surface; on Xwayland the first surface shown with a
+# buffer of at least 200 x 200 pixels, Xwayland's cursors being smaller), and the done of the frame
+# callback asked for with that commit, which the compositor sends once it has shown that frame.
+# Prints the time of the done, in the log's milliseconds.
+first_shown() { # FIRST_LINE wayland|x11
+    tail -n "+$1" "$desktop_log" | grep '^\[' | awk -v platform="$2" '
+        {
+            t = $0; sub(/^\[ */, "", t); t += 0
+            if (seen && t + wraps < previous - 2147483.648) wraps += 4294967.296
+            t += wraps; previous = t; seen = 1
+        }
+        function object(text, kind) { sub(".*" kind "@", "", text); sub(/[^0-9].*/, "", text); return text }
+        / wl_shm_pool@[0-9]*\.create_buffer\(new id wl_buffer@/ {
+            split($0, a, /[(,)]/); size[object(a[2], "wl_buffer")] = (a[4] + 0) " " (a[5] + 0)
+        }
+        /\] xdg_wm_base@[0-9]*\.get_xdg_surface\(/ && surface == "" && platform == "wayland" {
+            surface = object($0, "wl_surface")
+        }
+        /\] wl_surface@[0-9]*\./ {
+            n = object($0, "wl_surface")
+            if ($0 ~ /\.attach\(wl_buffer@/) { shown[n] = size[object($0, "wl_buffer")]; fresh[n] = 1 }
+            if ($0 ~ /\.frame\(new id wl_callback@/) callback[n] = object($0, "wl_callback")
+            if ($0 ~ /\.commit\(\)/) {
+                split(shown[n], wh, " ")
+                mine = surface != "" ? n == surface : platform == "x11" && wh[1] >= 200 && wh[2] >= 200
+                if (mine && fresh[n] && callback[n] != "" && want == "") { surface = n; want = callback[n] }
+                fresh[n] = 0; callback[n] = ""
+            }
+        }
+        want != "" && index($0, "-> wl_callback@" want ".done(") { printf "%.3f\n", t; exit }'
+}
+run_once() { # PROGRAM: prints the milliseconds from the exec to the first frame shown
+    local first start pid at=""
+    first=$(($(wc -l <"$desktop_log") + 1))
+    start=${EPOCHREALTIME/[.,]/}
     "$1" >/dev/null 2>&1 &
     pid=$!
-    _shown() { at=$(shown_at "$pid"); }
+    _shown() { at=$(first_shown "$first" "$(desktop_platform)") && [[ -n $at ]]; }
     wait_until 10 _shown || { kill "$pid"; fail "no first frame of $1 within 10 s"; }
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    awk -v a="$start" -v b="$at" 'BEGIN { printf "%.3f\n", (b / 1e6 - a) * 1000 }'
+    # The log's stamps are the realtime clock's microseconds modulo 2^32, in milliseconds.
+    awk -v a="$((start % 4294967296))" -v b="$at" 'BEGIN { d = b - a / 1000
+        if (d < -2147483.648) d += 4294967.296
+        printf "%.3f\n", d }'
 }
 
 run_once "$program" >/dev/null
