@@ -172,6 +172,11 @@ set_tests_properties(setup_message PROPERTIES SKIP_RETURN_CODE 77)
 add_test(NAME suite_summary COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/suite_summary.sh)
 set_tests_properties(suite_summary PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
 
+# script/faults on a fixture checkout and table of its own: its check before any fault goes in
+# stops the run, a fault is caught or unanswered, --against names every test that caught it.
+add_test(NAME faults_tool COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/faults_tool.sh)
+set_tests_properties(faults_tool PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60)
+
 # The cue through a real sound server that the test starts, PipeWire and PulseAudio, recorded at
 # the null sink's monitor.
 add_executable(tst_soundserver tst_soundserver.cpp)
