@@ -82,6 +82,8 @@ private Q_SLOTS:
     void fieldText();
     void fieldCharacters_data();
     void fieldCharacters();
+    void editedByAssistiveTechnology_data();
+    void editedByAssistiveTechnology();
     void announcement_data();
     void announcement();
     void windowIsAFrame();
@@ -239,11 +241,14 @@ void tst_Form1Accessibility::fieldText()
     }
 
     // At the caret (-2), at the end (-1 and the length) and at the last character: the end is
-    // where the caret stands after typing or a selection made to the right.
+    // where the caret stands after typing or a selection made to the right. Orca asks for the
+    // word or the sentence there as the caret moves by one; at the end, Qt's own answer never
+    // returns, and the watchdog names the function that hangs.
     const int lastCharacter = length - 1;
     for (int offset : {caret, -2, -1, length, lastCharacter}) {
         const QString where = QStringLiteral("at %1").arg(offset);
-        for (auto boundary : {QAccessible::LineBoundary, QAccessible::WordBoundary}) {
+        for (auto boundary :
+            {QAccessible::LineBoundary, QAccessible::WordBoundary, QAccessible::SentenceBoundary}) {
             QCOMPARE(answers->textAtOffset(offset, boundary, &start, &end), text);
             QVERIFY2(start == 0 && end == length, qPrintable(where));
         }
@@ -268,6 +273,73 @@ void tst_Form1Accessibility::fieldCharacters_data()
     // Wider than the field: the text scrolls to show the caret.
     QTest::newRow("die, scrolled") << "Text1"
                                    << "d1234567890123456789";
+}
+
+// How an assistive technology changes a field's text: a screen reader's edit, an on-screen
+// keyboard, a speech input.
+enum class Edit { ValueSet, Inserted, Replaced, Deleted };
+Q_DECLARE_METATYPE(Edit)
+
+void tst_Form1Accessibility::editedByAssistiveTechnology_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("array"); // of the field's "Other" option
+    QTest::addColumn<int>("other");
+    QTest::addColumn<QString>("label"); // that the roll reads
+    QTest::addColumn<Edit>("edit");
+    for (const auto &[field, array, other, label] :
+        {std::tuple {"count", "KEz", 8, "Label1"}, std::tuple {"die", "Tip", 0, "Label2"}}) {
+        const QString name = QLatin1String(field) == QLatin1String("count") ? "Text2" : "Text1";
+        QTest::addRow("%s, value set", field) << name << array << other << label << Edit::ValueSet;
+        QTest::addRow("%s, text inserted", field)
+            << name << array << other << label << Edit::Inserted;
+        QTest::addRow("%s, text replaced", field)
+            << name << array << other << label << Edit::Replaced;
+        QTest::addRow("%s, text deleted", field)
+            << name << array << other << label << Edit::Deleted;
+    }
+}
+
+// A field changed through its accessible interface is a field the player changed: with its
+// "Other" option down, the roll uses the new text, as it does for typed text.
+void tst_Form1Accessibility::editedByAssistiveTechnology()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, array);
+    QFETCH(int, other);
+    QFETCH(QString, label);
+    QFETCH(Edit, edit);
+    m_window->click(m_window->option(qPrintable(array), other));
+    QLineEdit *edited = field(name);
+    const QString before = edited->text();
+    QVERIFY(before.size() >= 2);
+    QCOMPARE(m_window->label(label), before);
+
+    QAccessibleInterface *described = QAccessible::queryAccessibleInterface(edited);
+    QVERIFY(described);
+    QAccessibleEditableTextInterface *editable = described->editableTextInterface();
+    QVERIFY(editable);
+    QString after = before;
+    switch (edit) {
+    case Edit::ValueSet:
+        after = QStringLiteral("42");
+        described->setText(QAccessible::Value, after);
+        break;
+    case Edit::Inserted:
+        after.insert(1, u'7');
+        editable->insertText(1, QStringLiteral("7"));
+        break;
+    case Edit::Replaced:
+        after = QStringLiteral("64");
+        editable->replaceText(0, int(before.size()), after);
+        break;
+    case Edit::Deleted:
+        after.remove(0, 1);
+        editable->deleteText(0, 1);
+        break;
+    }
+    QCOMPARE(edited->text(), after);
+    QCOMPARE(m_window->label(label), after);
 }
 
 // Where each character is drawn, for a screen reader's mouse review and magnifiers: inside the
