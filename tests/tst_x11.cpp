@@ -114,6 +114,7 @@ private Q_SLOTS:
     void shownAgainOnceWithdrawn_data();
     void shownAgainOnceWithdrawn();
     void drawnPictureOnlyAtTheMap();
+    void mapAskedAgainOnlyForAShownWindow();
 };
 
 void tst_X11::initTestCase()
@@ -357,7 +358,7 @@ struct FakeWindowManager
 void tst_X11::shownAgainOnceWithdrawn_data()
 {
     QTest::addColumn<bool>("running");
-    // What the window manager does with the hidden window's WM_STATE, one step every 300 ms:
+    // What the window manager does with the hidden window's WM_STATE, one step every 200 ms:
     // "normal" (it handled the map that ended the minimise), "remove", "withdraw" (sets it to
     // Withdrawn). With no step that lets go, it never does.
     QTest::addColumn<QStringList>("steps");
@@ -385,17 +386,70 @@ void tst_X11::shownAgainOnceWithdrawn()
         QVERIFY(called);
         return;
     }
+    bool letGo = false;
     for (const QString &step : steps) {
-        QTest::qWait(300);
+        QTest::qWait(200);
         QVERIFY2(!called, "called while the window manager still held the window");
-        if (step == u"normal")
+        if (step == u"normal") {
             windowManager.setState(window, 1);
-        else if (step == u"remove")
+        } else if (step == u"remove") {
             windowManager.removeState(window);
-        else if (step == u"withdraw")
+            letGo = true;
+        } else if (step == u"withdraw") {
             windowManager.setState(window, 0);
+            letGo = true;
+        }
     }
-    QTRY_VERIFY_WITH_TIMEOUT(called, 5000);
+    if (letGo) {
+        // At once, as the window manager lets go: the wait for one that never does ends only a
+        // second after the hide, well after the last step here.
+        QTRY_VERIFY_WITH_TIMEOUT(called, 300);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(called, 5000);
+    }
+}
+
+namespace {
+
+// The window's map state as the X server holds it.
+std::uint8_t mapState(QWindow &window)
+{
+    xcb_connection_t *connection = x11::application()->connection();
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window.winId())), nullptr);
+    const std::uint8_t state = attributes ? attributes->map_state : 0xff;
+    std::free(attributes);
+    return state;
+}
+
+} // namespace
+
+void tst_X11::mapAskedAgainOnlyForAShownWindow()
+{
+    // Two windows under a window manager that takes neither in hand (no WM_STATE): one the
+    // program hid again since its show, as it does to undo a forced minimise, and one whose map
+    // the window manager lost (unmapped behind the program's back). Only the lost one is mapped
+    // again; the hidden one's retry, asked for first, has come and gone by then.
+    FakeWindowManager windowManager(true);
+    QWindow hidden;
+    QWindow lost;
+    for (QWindow *window : {&hidden, &lost}) {
+        window->resize(100, 100);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QCOMPARE(mapState(*window), XCB_MAP_STATE_VIEWABLE);
+    }
+    xcb_connection_t *connection = x11::application()->connection();
+    mapretry::askAgainIfLost(&hidden);
+    hidden.hide();
+    mapretry::askAgainIfLost(&lost);
+    xcb_unmap_window(connection, xcb_window_t(lost.winId()));
+    xcb_flush(connection);
+    QTRY_COMPARE(mapState(lost), XCB_MAP_STATE_UNMAPPED);
+    QVERIFY(lost.isVisible());
+
+    QTRY_COMPARE_WITH_TIMEOUT(mapState(lost), XCB_MAP_STATE_VIEWABLE, 5000);
+    QCOMPARE(mapState(hidden), XCB_MAP_STATE_UNMAPPED);
 }
 
 namespace {
