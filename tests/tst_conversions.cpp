@@ -93,10 +93,14 @@ void tst_Conversions::numberToText_data()
     QTest::addRow("2^53") << 9007199254740992.0 << "9007199254740992";
     QTest::addRow("-2^53") << -9007199254740992.0 << "-9007199254740992";
     QTest::addRow("above 2^53") << 9007199254740994.0 << "9.00719925474099E+15";
+    QTest::addRow("below -2^53") << -9007199254740994.0 << "-9.00719925474099E+15";
     QTest::addRow("15 significant digits") << 123456789012345678901.0 << "1.23456789012346E+20";
     QTest::addRow("round power of ten") << 1e20 << "1E+20";
+    QTest::addRow("negative round power of ten") << -1e20 << "-1E+20";
     QTest::addRow("largest double")
         << std::numeric_limits<double>::max() << "1.79769313486232E+308";
+    QTest::addRow("lowest double")
+        << std::numeric_limits<double>::lowest() << "-1.79769313486232E+308";
     QTest::addRow("not whole") << 2.5 << "2.5";
 }
 
