@@ -22,6 +22,7 @@ private Q_SLOTS:
     void unplayable();
     void chunkClaimingMoreThanTheFile();
     void largeFilePlaysToItsEnd();
+    void emptyCueOpensNoDevice();
     void noAudioDevice_data();
     void noAudioDevice();
     void lookupOrder();
@@ -59,7 +60,7 @@ QProcessEnvironment withOneGiB()
 #endif
     return limited;
 }
-}
+} // namespace
 
 void tst_Module1::programDirectoryBeyondAscii()
 {
@@ -271,6 +272,21 @@ void tst_Module1::unplayable()
     QCOMPARE(played.result, result);
     QCOMPARE(played.stderrText, QByteArray());
     QVERIFY2(played.ms < 1000, qPrintable(QString::number(played.ms)));
+}
+
+void tst_Module1::emptyCueOpensNoDevice()
+{
+    // A cue of no samples is played at once: no device is opened for it, which could keep the
+    // roll waiting on a sound server for nothing. The disk driver writes its file only when a
+    // device is opened.
+    QTemporaryDir dir;
+    writeCue(dir, waveFile(QByteArray(), 44100, 1, 16));
+
+    const Played played = play(dir.path(), "HAR233.WAV");
+
+    QCOMPARE(played.result, 1);
+    QCOMPARE(played.stderrText, QByteArray());
+    QVERIFY2(!QFile::exists(dir.filePath("out.raw")), "a device was opened for an empty cue");
 }
 
 void tst_Module1::chunkClaimingMoreThanTheFile()
