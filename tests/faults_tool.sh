@@ -2,7 +2,8 @@
 # script/faults on a fixture of its own: a checkout of a few lines, whose tests read a file of
 # settings, and a table of faults in it. The run stops before any fault goes in when a test the
 # table names fails, is skipped or is named by no test; a fault the tests see is caught, one they
-# do not is UNANSWERED unless its row gives a reason; --against names every test that caught it.
+# do not is UNANSWERED unless its row gives a reason; --against names every test that caught it,
+# leaves out a test skipped here and stops at one that fails already.
 set -uo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 for tool in git cmake ctest ninja python3; do
@@ -87,8 +88,12 @@ expect "a regex that names no test stops the run" 1 'no-test: no test matches' '
 faults unanswered answered
 expect "a survivor without a reason is unanswered" 1 '^unanswered +survived +UNANSWERED' \
     '^answered +survived +Only a comment\.' '1 faults neither caught nor answered'
-faults --against '^(count|sides)$' narrow caught
+faults --against '^(count|sides|skipping)$' narrow caught
 expect "--against names every test that caught the fault, and the row's that did not" 0 \
     '^narrow +caught +count \(not in its tests: count\) \(its own that passed: sides\)' \
-    '^caught +caught +sides +\(' '!^caught +caught +sides \('
+    '^caught +caught +sides +\(' '!^caught +caught +sides \(' \
+    'left out, skipped without a fault: skipping'
+faults --against '^(count|broken)$' caught
+expect "--against stops the run at a test that fails without a fault" 1 \
+    'without a fault: broken failed; no fault tried' '!^caught '
 exit "$failed"
