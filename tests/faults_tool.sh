@@ -30,20 +30,25 @@ add_test(NAME broken COMMAND grep -qx count=2 ${settings})
 add_test(NAME skipping COMMAND sh -c "exit 77")
 set_tests_properties(skipping PROPERTIES SKIP_RETURN_CODE 77)
 EOF
-tab=$'\t'
-cat >"$project/faults.tsv" <<EOF
-id${tab}system${tab}file${tab}original${tab}replacement${tab}tests${tab}reason
-fails-at-baseline${tab}linux${tab}settings.txt${tab}count=1${tab}count=3${tab}^broken\$${tab}
-caught${tab}linux${tab}settings.txt${tab}sides=6${tab}sides=7${tab}^sides\$${tab}
-skipped${tab}linux${tab}settings.txt${tab}count=1${tab}count=4${tab}^skipping\$${tab}
-no-test${tab}linux${tab}settings.txt${tab}count=1${tab}count=5${tab}^(?:count)\$${tab}
-unanswered${tab}linux${tab}settings.txt${tab}a comment${tab}the comment${tab}^(count|sides)\$${tab}
-answered${tab}linux${tab}settings.txt${tab}no test reads${tab}none reads${tab}^count\$${tab}Only a comment.
-narrow${tab}linux${tab}settings.txt${tab}count=1${tab}count=0${tab}^sides\$${tab}
-EOF
+# row CELL... : one line of the table, its cells separated by tabs.
+row() {
+    local IFS=$'\t'
+    printf '%s\n' "$*"
+}
+{
+    row id system file original replacement tests reason
+    row fails-at-baseline linux settings.txt count=1 count=3 '^broken$' ''
+    row caught linux settings.txt sides=6 sides=7 '^sides$' ''
+    row skipped linux settings.txt count=1 count=4 '^skipping$' ''
+    row no-test linux settings.txt count=1 count=5 '^(?:count)$' ''
+    row unanswered linux settings.txt 'a comment' 'the comment' '^(count|sides)$' ''
+    row answered linux settings.txt 'no test reads' 'none reads' '^count$' 'Only a comment.'
+    row narrow linux settings.txt count=1 count=0 '^sides$' ''
+} >"$project/faults.tsv"
 git -C "$project" init -q &&
     git -C "$project" add . &&
-    git -C "$project" -c user.name=fixture -c user.email=fixture@localhost commit -qm fixture ||
+    git -C "$project" -c user.name=fixture -c user.email=fixture@localhost -c commit.gpgsign=false \
+        commit -qm fixture ||
     exit 1
 
 failed=0
