@@ -6,7 +6,10 @@
 # libwayland's 32-bit time stamps. For each, the window's surface, its size, the times of the
 # total's frames and the frames each gap spans. (For the wrap, weston's realtime clock was set
 # forward by a preloaded library, so that its stamps wrapped during the roll; the log is weston's
-# own.)
+# own.) weston-drag.log is weston.log with, in the middle of the roll, the lines of a drag's
+# cursor that weston's shell made in a loaded run of wayland_window, its buffer given the id of
+# one of the window's: the log's ids are each client's own, and the shell's cursor must not pass
+# for the window's size.
 #
 #   wayland_frames_logs.sh
 set -euo pipefail
@@ -29,6 +32,7 @@ rows=(
     "kwin-xwayland.log|x11 553 290|wl_surface@33 553 290|1|384 88 153 97|2769988.9 2770290.2 2770390.6 2770591.3 2770691.8|301 3,100 1,201 2,100 1"
     "kwin-d1.log|xdg|wl_surface@15 553 314|1|384 112 153 97|2747405.9|"
     "kwin-d1.log|xdg|wl_surface@15 553 314|50|384 112 153 97||"
+    "weston-drag.log|xdg|wl_surface@16 553 314|1|384 112 153 97|2838882.8 2838983.2 2839083.6 2839284.3 2839384.9 2839485.4 2839586.0 2839686.6 2839787.1|100 1,100 1,201 2,101 1,100 1,101 1,101 1,100 1"
     "weston-wrap.log|xdg|wl_surface@16 553 314|1|384 112 153 97|4294476.6 4294777.6 4294878.2 4294978.5 4295279.3|301 3,101 1,100 1,301 3"
 )
 

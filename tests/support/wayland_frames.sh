@@ -7,7 +7,7 @@
 #   surface=$(wayland_main_surface LOG)            a Wayland window's surface: wl_surface@N
 #   surface=$(wayland_x11_surface LOG WIDTH HEIGHT)
 #                                                  an X11 window's surface, on Xwayland
-#   read -r w h <<<"$(wayland_surface_size LOG SURFACE)"   the size of its last buffer
+#   read -r w h <<<"$(wayland_surface_size LOG SURFACE)"   the size of the buffers it shows
 #   wayland_frame_times LOG SURFACE FIRST_LINE X Y WIDTH HEIGHT
 #                                                  the times the roll's frames arrived, one a line
 #   wayland_frame_gaps PERIOD <TIMES               each gap between them and the frames it spans
@@ -65,7 +65,10 @@ wayland_x11_surface() {
         }' "$1"
 }
 
-# "WIDTH HEIGHT" of the last buffer shown on SURFACE (Xwayland shows a pixel first).
+# "WIDTH HEIGHT" of the buffers shown on SURFACE: the size shown most often, the later one of
+# two shown as often (Xwayland shows a pixel first). Buffer ids are each client's own too: a
+# buffer of another client's with the same id (weston's shell makes a cursor for a drag) can
+# stand in the log as one shown on the surface, now and then, never as often as the window's.
 wayland_surface_size() {
     awk -v surface="] $2.attach(wl_buffer@" '
         /\.create_buffer\(new id wl_buffer@/ {
@@ -76,9 +79,14 @@ wayland_surface_size() {
         }
         index($0, surface) {
             id = $0; sub(/.*attach\(wl_buffer@/, "", id); sub(/,.*/, "", id)
-            if (id in size) shown = size[id]
+            if (id in size) { shown[size[id]]++; last[size[id]] = NR }
         }
-        END { if (shown != "") print shown }' "$1"
+        END {
+            for (s in shown)
+                if (best == "" || shown[s] > shown[best] || (shown[s] == shown[best] && last[s] > last[best]))
+                    best = s
+            if (best != "") print best
+        }' "$1"
 }
 
 wayland_frame_times() {
