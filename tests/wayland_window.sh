@@ -190,7 +190,11 @@ dimmed() { read -r active inactive <<<"$(bar_colours)"; ((inactive >= 200)); }
 wait_until 5 dimmed || fail "with the message box active, the title bar shows $active pixels of its active colour and $inactive of its inactive one"
 # The box's bar: the screen's one long run of the active bar's colour now (a selected choice's
 # face, the same colour, is 65 pixels wide). Its close box, at the run's right end, closes it.
-read -r run_end run_y run_length <<<"$(convert "$work/screen.png" -depth 8 txt:- | awk -F '[,: ]+' '
+# The window's own bar is left out: on a loaded machine a screenshot can catch it dimmed in the
+# row counted above and not yet in the others, and a click at the end of that run closes nothing.
+read -r run_end run_y run_length <<<"$(convert "$work/screen.png" -depth 8 txt:- | awk -F '[,: ]+' \
+    -v bar_top=$((top - (surface_height - height_designed))) -v bar_bottom="$top" '
+    $2 >= bar_top && $2 < bar_bottom { next }
     /#101840/ { if ($2 == y && $1 == last + 1) n++; else n = 1; y = $2; last = $1
                 if (n > best) { best = n; best_end = $1; best_y = $2 } }
     END { print best_end + 0, best_y + 0, best + 0 }')"
