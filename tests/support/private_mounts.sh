@@ -15,10 +15,13 @@ done < <(awk '{ print $5 }' /proc/self/mountinfo | sort -r)
 # A new mount's propagation is its parent's: shared, it would appear wherever the root's file
 # system is mounted outside.
 probe=$(mktemp -d /quellmark-dice-probe.XXXXXX)
+# Gone again however the probe ends, a mount that failed included.
+trap 'umount "$probe" 2>/dev/null; rmdir "$probe"' EXIT
 mount -t tmpfs -o size=4k tmpfs "$probe"
 shared=$(awk -v target="$probe" '$5 == target && / shared:/' /proc/self/mountinfo)
 umount "$probe"
 rmdir "$probe"
+trap - EXIT
 if [[ -n $shared ]]; then
     echo "private_mounts: the file system of / is shared with other namespaces, and / is not" \
         "a mount point; make it one first (mount --rbind ROOT ROOT)" >&2
