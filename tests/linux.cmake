@@ -124,6 +124,17 @@ foreach(scale 1.25 1.5 2)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_SCALE_FACTOR=${scale}")
 endforeach()
 
+# The window's first picture on the X server, at the map and before the program has drawn
+# anything, at the scale factors of common screens.
+add_executable(tst_form1_first_picture tst_form1_first_picture.cpp)
+target_link_libraries(tst_form1_first_picture PRIVATE test_support window PkgConfig::XCB)
+foreach(scale 1 1.25 1.5 2)
+    add_test(NAME form1_first_picture_x${scale} COMMAND
+        ${CMAKE_CURRENT_SOURCE_DIR}/support/under_x.sh $<TARGET_FILE:tst_form1_first_picture>)
+    set_tests_properties(form1_first_picture_x${scale} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60
+        ENVIRONMENT "QT_QPA_PLATFORM=xcb;QT_SCALE_FACTOR=${scale};DICE_X_SCREEN=1920x1440x24")
+endforeach()
+
 # The frame reader of the Wayland tests and benchmarks, on what weston, mutter and KWin logged.
 add_test(NAME wayland_frames_logs COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wayland_frames_logs.sh)
 
