@@ -9,10 +9,13 @@
 #   window_manager_starting.sh PROGRAM
 set -euo pipefail
 program=$1
+# The test's process group orphaned, as a detached runner leaves it: the test runs in a session
+# of its own (setsid execs it in place, ctest's child leading no group).
+[[ -n ${DICE_OWN_SESSION:-} ]] || DICE_OWN_SESSION=1 exec setsid "$0" "$@"
 
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/support/prelude.sh"
-need_tools Xvfb openbox xdotool xprop xwininfo
+need_tools Xvfb openbox xdotool xprop xwininfo python3
 source "$here/support/x_session.sh"
 
 make_program_work
@@ -24,7 +27,14 @@ export HOME=$work/home
 mkdir -m 700 "$HOME"
 x_session_start "" 1024x768x24 || fail "the X server did not start"
 
-openbox --sm-disable > >(sed -u 's/^/[openbox] /' >&2) 2>&1 &
+# In a session of its own: stopped, openbox would otherwise be a stopped member of the process
+# group the test runs in, with the other tests of the run. When that group is orphaned (no member
+# has its parent elsewhere in the session, as under nohup or a detached runner), any process
+# that leaves it and ends with a child still in it makes the kernel hang the whole group up
+# (SIGHUP, then SIGCONT), and openbox takes SIGHUP as its cue to exit (status 1). In a session
+# of its own, it is in no group that the rest of the run can orphan. (setsid execs openbox in
+# place, the test's shell leading no group: $! stays its pid.)
+setsid openbox --sm-disable > >(sed -u 's/^/[openbox] /' >&2) 2>&1 &
 openbox_pid=$!
 # Polled closely: the stretch lasts a few milliseconds.
 deadline=$((SECONDS + 20))
@@ -33,6 +43,15 @@ until x_session_wm_announced; do
     sleep 0.001
 done
 kill -STOP "$openbox_pid"
+# What any process of the run may do meanwhile: leave the test's group for one of its own and end
+# with a child still in it. The kernel then hangs up every group this orphans that holds a
+# stopped process.
+python3 -c '
+import os, time
+if os.fork() == 0:
+    time.sleep(0.2)
+    os._exit(0)
+os.setpgid(0, 0)'
 
 SDL_AUDIODRIVER=dummy "$program" >"$work/stdout" 2>"$work/stderr" &
 app=$!
@@ -45,7 +64,12 @@ named() {
 }
 wait_until 20 named || fail "the program did not create its window"
 sleep 0.5
-kill -CONT "$openbox_pid"
+if ! kill -CONT "$openbox_pid" 2>/dev/null; then
+    status=0
+    wait "$openbox_pid" || status=$?
+    ((status > 128)) && status="signal $(kill -l $((status - 128)))" || status="status $status"
+    fail "openbox ended while it was stopped ($status): nothing left to go on"
+fi
 
 framed() {
     xprop -id "$window" WM_STATE 2>/dev/null | grep -q 'window state: Normal' &&
