@@ -70,8 +70,9 @@ fi
 make_work
 log="$work/orca.log"
 # What Orca said so far, kept current by spoken(), what it wrote outside its debug log, and the
-# program's stderr, when a check fails.
-fail_logs+=("$work/spoken" "$work/orca.out" "$work/stderr")
+# program's stderr, when a check fails; and the end of Orca's debug log, which says what it was
+# doing when it fell silent.
+fail_logs+=("$work/spoken" "$work/orca.out" "$work/stderr" "$log")
 children=() # started here, stopped in the reverse order
 app="" window=""
 
@@ -244,6 +245,7 @@ wait_for_speech 0 "^Screen reader on\.$" || fail "Orca did not start"
 # on the accessibility bus writes down each time the total is told to assistive technologies
 # ("shown"), and each focus change ("focused NAME"), which marks the end of what came before.
 bus_log="$work/bus.log"
+fail_logs+=("$bus_log")
 "$python" - "$bus_log" >/dev/null 2>&1 <<'PY' &
 import sys
 import pyatspi
@@ -519,7 +521,8 @@ wait_until 30 ended "$app" || fail "the program did not end when its window was 
 wait "$app" || fail "the program ended with status $?"
 app="" window=""
 start_program
-wait_for_speech "$before" "^[0-9]+\.$" || fail "Orca said nothing of the window opened again"
+wait_for_speech "$before" "^[0-9]+\.$" ||
+    fail "Orca said nothing of the window opened again (the X focus on $(xdotool getwindowfocus 2>/dev/null), the window $window)"
 heard=$(said_of_window "$before")
 [[ "$heard" == "$opening" ]] \
     || fail "closed during a roll, then opened again: Orca said \"$heard\", not \"$opening\""
