@@ -34,6 +34,7 @@ goal=$(sed -n 's/^constexpr double compositorStartupRatio = \(.*\);/\1/p' \
 support=$(cd "$(dirname "$0")/../tests/support" && pwd)
 source "$support/prelude.sh"
 source "$support/desktop_session.sh"
+source "$support/wayland_frames.sh"
 desktop_isolate "$0" "$@"
 make_work
 name="startup at the compositor, $kind"
@@ -66,16 +67,13 @@ fi
 # callback asked for with that commit, which the compositor sends once it has shown that frame.
 # Prints the time of the done, in the log's milliseconds.
 first_shown() { # FIRST_LINE wayland|x11
-    tail -n "+$1" "$desktop_log" | grep '^\[' | awk -v platform="$2" '
+    tail -n "+$1" "$desktop_log" | grep '^\[' | awk -v platform="$2" "$wayland_buffer_sizes"'
         {
             t = $0; sub(/^\[ */, "", t); t += 0
             if (seen && t + wraps < previous - 2147483.648) wraps += 4294967.296
             t += wraps; previous = t; seen = 1
         }
         function object(text, kind) { sub(".*" kind "@", "", text); sub(/[^0-9].*/, "", text); return text }
-        / wl_shm_pool@[0-9]*\.create_buffer\(new id wl_buffer@/ {
-            split($0, a, /[(,)]/); size[object(a[2], "wl_buffer")] = (a[4] + 0) " " (a[5] + 0)
-        }
         /\] xdg_wm_base@[0-9]*\.get_xdg_surface\(/ && surface == "" && platform == "wayland" {
             surface = object($0, "wl_surface")
         }

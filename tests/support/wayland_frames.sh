@@ -11,6 +11,8 @@
 #   wayland_frame_times LOG SURFACE FIRST_LINE X Y WIDTH HEIGHT
 #                                                  the times the roll's frames arrived, one a line
 #   wayland_frame_gaps PERIOD <TIMES               each gap between them and the frames it spans
+#   awk "$wayland_buffer_sizes"'...'              awk rules that keep each buffer's size, for
+#                                                  programs of the caller's own
 #
 # The roll's frames are the commits after FIRST_LINE that repaint the total: those with a damaged
 # rectangle inside the total's, WIDTH x HEIGHT at X, Y of the surface (in buffer pixels), which
@@ -35,28 +37,32 @@ wayland_main_surface() {
         "$1" | head -1
 }
 
+# The rules that note each buffer's size as it is made, "WIDTH HEIGHT" in size[ID], for the awk
+# programs below: a buffer of shared memory, or one of linux-dmabuf, made at once or answered.
+wayland_buffer_sizes='
+    # wl_shm_pool.create_buffer(new id, offset, width, height, stride, format)
+    /\.create_buffer\(new id wl_buffer@/ {
+        split($0, a, /[(,)]/); id = a[2]; sub(/.*@/, "", id); size[id] = (a[4] + 0) " " (a[5] + 0)
+    }
+    # zwp_linux_buffer_params_v1.create_immed(new id, width, height, format, flags)
+    /\.create_immed\(new id wl_buffer@/ {
+        split($0, a, /[(,)]/); id = a[2]; sub(/.*@/, "", id); size[id] = (a[3] + 0) " " (a[4] + 0)
+    }
+    # zwp_linux_buffer_params_v1.create(width, height, ...), answered by created(new id)
+    /zwp_linux_buffer_params_v1@[0-9]*\.create\(/ {
+        split($0, a, /[(,)]/); p = $0; sub(/^.*zwp_linux_buffer_params_v1@/, "", p); sub(/\..*/, "", p)
+        params[p] = (a[2] + 0) " " (a[3] + 0)
+    }
+    /-> zwp_linux_buffer_params_v1@[0-9]*\.created\(new id wl_buffer@/ {
+        p = $0; sub(/^.*zwp_linux_buffer_params_v1@/, "", p); sub(/\..*/, "", p)
+        id = $0; sub(/.*new id wl_buffer@/, "", id); sub(/\).*/, "", id); size[id] = params[p]
+    }'
+
 # Xwayland gives each X toplevel a surface of its own, with no role that the log names (it tells
 # the window manager which window is which, over X11): the surface is the first that is shown
 # with a buffer of the toplevel's size, WIDTH x HEIGHT.
 wayland_x11_surface() {
-    awk -v want="$2x$3" '
-        # wl_shm_pool.create_buffer(new id, offset, width, height, stride, format)
-        /\.create_buffer\(new id wl_buffer@/ {
-            split($0, a, /[(,)]/); id = a[2]; sub(/.*@/, "", id); size[id] = (a[4] + 0) "x" (a[5] + 0)
-        }
-        # zwp_linux_buffer_params_v1.create_immed(new id, width, height, format, flags)
-        /\.create_immed\(new id wl_buffer@/ {
-            split($0, a, /[(,)]/); id = a[2]; sub(/.*@/, "", id); size[id] = (a[3] + 0) "x" (a[4] + 0)
-        }
-        # zwp_linux_buffer_params_v1.create(width, height, ...), answered by created(new id)
-        /zwp_linux_buffer_params_v1@[0-9]*\.create\(/ {
-            split($0, a, /[(,)]/); p = $0; sub(/^.*zwp_linux_buffer_params_v1@/, "", p); sub(/\..*/, "", p)
-            params[p] = (a[2] + 0) "x" (a[3] + 0)
-        }
-        /-> zwp_linux_buffer_params_v1@[0-9]*\.created\(new id wl_buffer@/ {
-            p = $0; sub(/^.*zwp_linux_buffer_params_v1@/, "", p); sub(/\..*/, "", p)
-            id = $0; sub(/.*new id wl_buffer@/, "", id); sub(/\).*/, "", id); size[id] = params[p]
-        }
+    awk -v want="$2 $3" "$wayland_buffer_sizes"'
         /\] wl_surface@[0-9]*\.attach\(wl_buffer@/ {
             id = $0; sub(/.*attach\(wl_buffer@/, "", id); sub(/,.*/, "", id)
             if (size[id] == want) {
@@ -70,13 +76,7 @@ wayland_x11_surface() {
 # buffer of another client's with the same id (weston's shell makes a cursor for a drag) can
 # stand in the log as one shown on the surface, now and then, never as often as the window's.
 wayland_surface_size() {
-    awk -v surface="] $2.attach(wl_buffer@" '
-        /\.create_buffer\(new id wl_buffer@/ {
-            split($0, a, /[(,)]/); id = a[2]; sub(/.*@/, "", id); size[id] = (a[4] + 0) " " (a[5] + 0)
-        }
-        /\.create_immed\(new id wl_buffer@/ {
-            split($0, a, /[(,)]/); id = a[2]; sub(/.*@/, "", id); size[id] = (a[3] + 0) " " (a[4] + 0)
-        }
+    awk -v surface="] $2.attach(wl_buffer@" "$wayland_buffer_sizes"'
         index($0, surface) {
             id = $0; sub(/.*attach\(wl_buffer@/, "", id); sub(/,.*/, "", id)
             if (id in size) { shown[size[id]]++; last[size[id]] = NR }
